@@ -1,0 +1,146 @@
+#include "text/Codec.h"
+
+#include <cerrno>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace tokoroya::text {
+namespace {
+
+constexpr unsigned kShiftJisCodePage = 932;
+
+#ifdef _WIN32
+
+std::wstring toWide(unsigned codePage, std::string_view bytes)
+{
+    if (bytes.empty())
+        return {};
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string fromWide(unsigned codePage, std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+#else
+
+// An iconv descriptor that closes itself.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : handle_(iconv_open(to, from))
+    {
+        if (handle_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert between these encodings");
+    }
+    ~Converter() { iconv_close(handle_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole input; a sequence that cannot be converted is
+    // replaced by `replacement` (already in the target encoding) and skipped
+    // by `skipBytes` input bytes.
+    std::string convert(std::string_view input, std::string_view replacement, std::size_t skipBytes) const
+    {
+        std::string output;
+        output.reserve(input.size() * 2 + 8);
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        char buffer[1024];
+        while (inLeft > 0) {
+            char* out = buffer;
+            std::size_t outLeft = sizeof buffer;
+            const std::size_t result = iconv(handle_, &in, &inLeft, &out, &outLeft);
+            output.append(buffer, static_cast<std::size_t>(out - buffer));
+            if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+                // EILSEQ or EINVAL (a sequence cut short at the end).
+                output += replacement;
+                const std::size_t skip = skipBytes < inLeft ? skipBytes : inLeft;
+                in += skip;
+                inLeft -= skip;
+            }
+        }
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        iconv(handle_, nullptr, nullptr, &out, &outLeft);
+        output.append(buffer, static_cast<std::size_t>(out - buffer));
+        return output;
+    }
+
+private:
+    iconv_t handle_;
+};
+
+std::string wideBytes(std::wstring_view wide)
+{
+    return {reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)};
+}
+
+std::wstring bytesToWide(const std::string& bytes)
+{
+    std::wstring wide(bytes.size() / sizeof(wchar_t), L'\0');
+    bytes.copy(reinterpret_cast<char*>(wide.data()), wide.size() * sizeof(wchar_t));
+    return wide;
+}
+
+const std::wstring kWideReplacement(1, static_cast<wchar_t>(0xFFFD));
+
+#endif
+
+} // namespace
+
+#ifdef _WIN32
+
+std::wstring sjisToWide(std::string_view sjis) { return toWide(kShiftJisCodePage, sjis); }
+std::string wideToSjis(std::wstring_view wide) { return fromWide(kShiftJisCodePage, wide); }
+std::string wideToUtf8(std::wstring_view wide) { return fromWide(CP_UTF8, wide); }
+std::wstring utf8ToWide(std::string_view utf8) { return toWide(CP_UTF8, utf8); }
+
+#else
+
+std::wstring sjisToWide(std::string_view sjis)
+{
+    static thread_local const Converter converter("WCHAR_T", "CP932");
+    return bytesToWide(converter.convert(sjis, wideBytes(kWideReplacement), 1));
+}
+
+std::string wideToSjis(std::wstring_view wide)
+{
+    static thread_local const Converter converter("CP932", "WCHAR_T");
+    return converter.convert(wideBytes(wide), "?", sizeof(wchar_t));
+}
+
+std::string wideToUtf8(std::wstring_view wide)
+{
+    static thread_local const Converter converter("UTF-8", "WCHAR_T");
+    return converter.convert(wideBytes(wide), "\xEF\xBF\xBD", sizeof(wchar_t));
+}
+
+std::wstring utf8ToWide(std::string_view utf8)
+{
+    static thread_local const Converter converter("WCHAR_T", "UTF-8");
+    return bytesToWide(converter.convert(utf8, wideBytes(kWideReplacement), 1));
+}
+
+#endif
+
+std::string utf8ToSjis(std::string_view utf8) { return wideToSjis(utf8ToWide(utf8)); }
+std::string sjisToUtf8(std::string_view sjis) { return wideToUtf8(sjisToWide(sjis)); }
+
+} // namespace tokoroya::text

@@ -1,0 +1,34 @@
+#pragma once
+// Helpers shared by the tests: fixture paths and scratch folders that work
+// the same natively and under Wine.
+#include <filesystem>
+#include <string>
+
+namespace tokoroya::test {
+
+// The project's source folder and its tests/fixtures folder.
+std::filesystem::path sourceDir();
+std::filesystem::path fixturesDir();
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The folder as the program's folder is written: Shift-JIS with a
+    // trailing path separator.
+    std::string folderWithSeparator() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+} // namespace tokoroya::test
