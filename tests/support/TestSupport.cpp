@@ -8,17 +8,49 @@
 
 #include "text/Codec.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
+
 namespace tokoroya::test {
 
-std::filesystem::path sourceDir()
+namespace {
+
+std::filesystem::path hostPath(std::string path)
 {
 #ifdef _WIN32
     // Under Wine the Unix root is drive Z:.
-    std::string unixPath = TOKOROYA_SOURCE_DIR;
-    if (!unixPath.empty() && unixPath.front() == '/')
-        return std::filesystem::path("Z:" + unixPath);
+    if (!path.empty() && path.front() == '/')
+        return std::filesystem::path("Z:" + path);
 #endif
-    return std::filesystem::path(TOKOROYA_SOURCE_DIR);
+    return std::filesystem::path(path);
+}
+
+} // namespace
+
+std::filesystem::path sourceDir() { return hostPath(TOKOROYA_SOURCE_DIR); }
+
+std::filesystem::path standinLibraryPath() { return hostPath(TOKOROYA_STANDIN_LIBRARY); }
+
+void installStandin(const std::filesystem::path& folder)
+{
+    std::filesystem::copy_file(standinLibraryPath(), folder / "hamlog50.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+void setEnvironment(const std::string& name, const std::string& value)
+{
+#ifdef _WIN32
+    SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+    _putenv_s(name.c_str(), value.c_str());
+#else
+    if (value.empty())
+        unsetenv(name.c_str());
+    else
+        setenv(name.c_str(), value.c_str(), 1);
+#endif
 }
 
 std::filesystem::path fixturesDir() { return sourceDir() / "tests" / "fixtures"; }

@@ -28,6 +28,16 @@ private:
     std::filesystem::path path_;
 };
 
+// The log library stand-in as built (a shared object natively, hamlog50.dll
+// on Windows), and a copy of it named hamlog50.dll in `folder`, where the
+// program looks for it.
+std::filesystem::path standinLibraryPath();
+void installStandin(const std::filesystem::path& folder);
+
+// Sets (or, with an empty value, removes) an environment variable so that
+// both this process and a library loaded into it see it.
+void setEnvironment(const std::string& name, const std::string& value);
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
