@@ -40,16 +40,20 @@ struct EntryPoints {
 };
 
 // Owns the loaded module. Bound means: the module is loaded and all eleven
-// entry points were found; otherwise nothing is held.
+// entry points were found; otherwise nothing is held. Move-only: a moved-from
+// library is unbound.
 class LogLibrary {
 public:
     LogLibrary() = default;
     ~LogLibrary();
     LogLibrary(const LogLibrary&) = delete;
     LogLibrary& operator=(const LogLibrary&) = delete;
+    LogLibrary(LogLibrary&& other) noexcept;
+    LogLibrary& operator=(LogLibrary&& other) noexcept;
 
     // Loads the library from `path` (Shift-JIS) and looks up every entry
-    // point. On any failure the module is freed again and false is returned.
+    // point. A library bound before is freed first. On any failure the
+    // module is freed again and false is returned.
     bool bind(const std::string& path);
     // Frees the module; does nothing when not bound.
     void unbind();

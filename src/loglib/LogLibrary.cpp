@@ -1,0 +1,136 @@
+#include "loglib/LogLibrary.h"
+
+#include <iterator>
+#include <utility>
+
+#include "text/Codec.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace tokoroya::loglib {
+namespace {
+
+// Every entry point is looked up as an untyped function and cast once to its
+// declared type. A cast through void (*)() is the one that GCC accepts
+// without -Wcast-function-type, whatever the target type.
+using UntypedEntry = void (*)();
+
+template <typename Function>
+Function entryCast(UntypedEntry entry)
+{
+    return reinterpret_cast<Function>(entry);
+}
+
+#ifdef _WIN32
+
+void* openModule(const std::string& path)
+{
+    return LoadLibraryW(text::sjisToWide(path).c_str());
+}
+
+void closeModule(void* module)
+{
+    FreeLibrary(static_cast<HMODULE>(module));
+}
+
+UntypedEntry findEntry(void* module, const char* name)
+{
+    return reinterpret_cast<UntypedEntry>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+#else
+
+void* openModule(const std::string& path)
+{
+    return dlopen(text::sjisToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void closeModule(void* module)
+{
+    dlclose(module);
+}
+
+UntypedEntry findEntry(void* module, const char* name)
+{
+    return reinterpret_cast<UntypedEntry>(dlsym(module, name));
+}
+
+#endif
+
+template <typename Function>
+bool lookUp(void* module, const char* name, Function& entry)
+{
+    entry = entryCast<Function>(findEntry(module, name));
+    return entry != nullptr;
+}
+
+constexpr const char* kEntryPointNames[] = {
+#define TOKOROYA_ENTRY_NAME(name, result, params) #name,
+    TOKOROYA_HAMLOG_ENTRY_POINTS(TOKOROYA_ENTRY_NAME)
+#undef TOKOROYA_ENTRY_NAME
+};
+static_assert(std::size(kEntryPointNames) == kEntryPointCount);
+
+} // namespace
+
+LogLibrary::~LogLibrary()
+{
+    unbind();
+}
+
+LogLibrary::LogLibrary(LogLibrary&& other) noexcept
+    : module_(std::exchange(other.module_, nullptr)), api_(std::exchange(other.api_, {}))
+{
+}
+
+LogLibrary& LogLibrary::operator=(LogLibrary&& other) noexcept
+{
+    if (this != &other) {
+        unbind();
+        module_ = std::exchange(other.module_, nullptr);
+        api_ = std::exchange(other.api_, {});
+    }
+    return *this;
+}
+
+bool LogLibrary::bind(const std::string& path)
+{
+    unbind();
+    void* module = openModule(path);
+    if (module == nullptr)
+        return false;
+
+    // Looked up in list order; the first missing name ends the look-up.
+    EntryPoints api;
+    const bool complete = true
+#define TOKOROYA_LOOK_UP(name, result, params) &&lookUp(module, #name, api.name)
+        TOKOROYA_HAMLOG_ENTRY_POINTS(TOKOROYA_LOOK_UP)
+#undef TOKOROYA_LOOK_UP
+        ;
+    if (!complete) {
+        closeModule(module);
+        return false;
+    }
+    module_ = module;
+    api_ = api;
+    return true;
+}
+
+void LogLibrary::unbind()
+{
+    if (module_ == nullptr)
+        return;
+    api_ = {};
+    closeModule(std::exchange(module_, nullptr));
+}
+
+const char* const* entryPointNames()
+{
+    return kEntryPointNames;
+}
+
+} // namespace tokoroya::loglib
