@@ -1,0 +1,75 @@
+#pragma once
+// The 19 columns of the contact list, in their order. Column 0 is the row's
+// caption with its check box; column N > 0 is sub-item N - 1.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tokoroya::shell {
+
+enum Column : int {
+    colUpdateNo = 0,
+    colLicenceAddress,
+    colFoundCode,
+    colNo,
+    colCall,
+    colQth,
+    colCode,
+    colDate,
+    colTime,
+    colHis,
+    colMy,
+    colFreq,
+    colMode,
+    colGL,
+    colQsl,
+    colName,
+    colRemarks1,
+    colRemarks2,
+    colFlag,
+};
+
+inline constexpr int kColumnCount = 19;
+
+struct ColumnSpec {
+    Column column;
+    std::wstring_view caption;
+    int width;
+};
+
+inline constexpr std::array<ColumnSpec, kColumnCount> kColumns{{
+    {colUpdateNo, L"更新/No", 80},
+    {colLicenceAddress, L"無線局免許等情報の住所", 190},
+    {colFoundCode, L"コード", 64},
+    {colNo, L"No", 64},
+    {colCall, L"Call", 100},
+    {colQth, L"QTH", 190},
+    {colCode, L"Code", 64},
+    {colDate, L"Date", 80},
+    {colTime, L"Time", 64},
+    {colHis, L"His", 44},
+    {colMy, L"My", 44},
+    {colFreq, L"Freq", 74},
+    {colMode, L"Mode", 50},
+    {colGL, L"G.L", 64},
+    {colQsl, L"QSL", 44},
+    {colName, L"Name", 120},
+    {colRemarks1, L"Remarks1", 300},
+    {colRemarks2, L"Remarks2", 300},
+    {colFlag, L"Flag", 54},
+}};
+
+// Row flag word carried in colFlag as "%04X".
+namespace flag {
+inline constexpr std::uint16_t kCodeEmpty = 0x01;
+inline constexpr std::uint16_t kQthEmpty = 0x02;
+inline constexpr std::uint16_t kNoLicenceText = 0x04;
+inline constexpr std::uint16_t kNotPlain = 0x08;
+inline constexpr std::uint16_t kShowAll = 0x10;
+} // namespace flag
+
+// The markers the lookup run writes into colLicenceAddress.
+inline constexpr std::wstring_view kNoLicenceMarker = L"【免許情報なし】";
+inline constexpr std::wstring_view kBusyMarker = L"≪混み合っている≫";
+
+} // namespace tokoroya::shell

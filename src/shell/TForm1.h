@@ -1,0 +1,124 @@
+#pragma once
+// The main window: every control, the program-wide state and every handler.
+// The handlers are defined in their subsystems' folders: listing/ defines
+// the listing and the list's filter and check-mark handlers, lookup/ the
+// first half of Button1Click, coderes/ its second half, writeback/
+// Button2Click; shell/ the window's own handlers.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "loglib/LogLibrary.h"
+#include "ui/WakeSignal.h"
+#include "ui/Widgets.h"
+
+namespace tokoroya::lookup {
+class HttpClient;
+class TMyThread;
+} // namespace tokoroya::lookup
+
+namespace tokoroya::shell {
+
+// Makes the HTTP client of one fetch worker (1 to 5).
+using HttpClientFactory = std::function<std::unique_ptr<lookup::HttpClient>(int workerNumber)>;
+
+class TForm1 {
+public:
+    // Builds the window and its controls, primes the date pickers and creates
+    // the five fetch workers paused. `FormCreate` follows separately.
+    TForm1(ui::Application& application, HttpClientFactory makeHttpClient);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // --- the window's own handlers -------------------------------------
+    void FormCreate();
+    void FormKeyPress(wchar_t key);
+    void FormClose();
+
+    // --- listing, filters, check marks ---------------------------------
+    void DateTimePicker1Change();
+    void DateTimePicker1CloseUp();
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void CheckBox3Click();
+    void Button3Click();
+    void ListView1Change(int row, ui::ItemChange change);
+    void CheckBox7Click();
+
+    // --- lookup run and code resolution; write-back --------------------
+    void Button1Click();
+    void Button2Click();
+
+    // --- program-wide state ---------------------------------------------
+    std::string programFolder;  // Shift-JIS, with a trailing separator
+    loglib::LogLibrary logLibrary;
+    bool abortRequested = false;
+    bool listBusy = false;
+    std::int32_t checkedCount = 0;
+    std::int32_t listedCount = 0;
+    std::int32_t periodCount = 0;
+
+    // --- controls -------------------------------------------------------
+    std::unique_ptr<ui::Form> form;
+    std::unique_ptr<ui::Panel> Panel1;
+    std::unique_ptr<ui::Panel> Panel2;
+    std::unique_ptr<ui::Label> Label1, Label2, Label3, Label4;
+    std::unique_ptr<ui::DatePicker> DateTimePicker1, DateTimePicker2;
+    std::unique_ptr<ui::CheckBox> CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6,
+        CheckBox7, CheckBox8;
+    std::unique_ptr<ui::Button> Button1, Button2, Button3;
+    std::unique_ptr<ui::Edit> Edit1, Edit2;
+    std::unique_ptr<ui::ListView> ListView1;
+    std::unique_ptr<ui::StatusBar> StatusBar1;
+
+    // --- HTTP clients and fetch workers (worker k uses client k) --------
+    std::array<std::unique_ptr<lookup::HttpClient>, 5> NetHTTPRequest;
+    std::array<std::unique_ptr<lookup::TMyThread>, 5> workers;
+    ui::WakeSignal workerSignal;  // workers notify it when Busy changes
+
+    ui::Application& application() { return application_; }
+
+    // --- helpers shared by the handlers ---------------------------------
+    // Every status message replaces the previous one.
+    void showStatus(const std::wstring& text);
+    // " ログ更新対象 %d／%d／%d" with the three counters.
+    std::wstring countsText() const;
+    // Sets checkedCount from the rows' check marks (when it changed: status
+    // line and the address rule for Button2).
+    void recountCheckedRows();
+
+    // --- one operation at a time ----------------------------------------
+    // A listing, a lookup run and a write-back each pump messages. While one
+    // runs, a re-listing is deferred until it ends (once), other commands are
+    // refused, and a close request ends the operation first.
+    enum class Operation { None, Listing, Lookup, WriteBack };
+    Operation runningOperation() const { return operation_; }
+    // True once the window was asked to close during an operation: the
+    // operation must stop calling the log library, close what it opened and
+    // return.
+    bool closeRequested() const { return closeRequested_; }
+
+    // Runs `body` as `operation` when nothing else runs. Returns false when
+    // the request was refused or deferred.
+    bool runOperation(Operation operation, const std::function<void()>& body);
+
+private:
+    bool onCloseQuery();
+    void buildControls();
+    void bindEvents();
+    void primeDatePickers();
+    void createWorkers(const HttpClientFactory& makeHttpClient);
+    void stopWorkers();
+    void listContacts();  // the listing itself (listing/)
+
+    ui::Application& application_;
+    Operation operation_ = Operation::None;
+    bool relistPending_ = false;
+    bool closeRequested_ = false;
+    bool closed_ = false;
+};
+
+} // namespace tokoroya::shell
