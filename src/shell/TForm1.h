@@ -51,6 +51,10 @@ public:
     // --- lookup run and code resolution; write-back --------------------
     void Button1Click();
     void Button2Click();
+    // The second half of Button1Click: resolves every row's address to a
+    // location code (coderes/). `rowCount` is the number of rows the run
+    // took at its start.
+    void resolveLocationCodes(int rowCount, std::int32_t noLicenceCount, std::int32_t busyCount);
 
     // --- program-wide state ---------------------------------------------
     std::string programFolder;  // Shift-JIS, with a trailing separator
