@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "loglib/LogLibrary.h"
+#include "support/TestSupport.h"
+#include "text/Codec.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+using namespace tokoroya;
+using loglib::LogLibrary;
+using test::TempDir;
+
+namespace {
+
+// Build paths are Unix paths; under Wine the Unix root is drive Z:.
+std::filesystem::path builtLibrary(const std::string& path)
+{
+#ifdef _WIN32
+    if (!path.empty() && path.front() == '/')
+        return std::filesystem::path("Z:" + path);
+#endif
+    return std::filesystem::path(path);
+}
+
+// Copies `library` as hamlog50.dll into `folder` (created if need be) and
+// answers the path as the program writes it: Shift-JIS.
+std::string install(const std::filesystem::path& library, const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const auto target = folder / "hamlog50.dll";
+    std::filesystem::copy_file(library, target, std::filesystem::copy_options::overwrite_existing);
+    const std::u8string utf8 = target.u8string();
+    return text::utf8ToSjis(std::string(utf8.begin(), utf8.end()));
+}
+
+bool isLoaded(const std::string& path)
+{
+#ifdef _WIN32
+    return GetModuleHandleW(text::sjisToWide(path).c_str()) != nullptr;
+#else
+    void* module = dlopen(text::sjisToUtf8(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module != nullptr)
+        dlclose(module);
+    return module != nullptr;
+#endif
+}
+
+const std::filesystem::path kComplete = builtLibrary(LOGLIB_FAKE_COMPLETE);
+
+// Each entry point of the fake answers its place in the look-up list.
+std::vector<int> answersOfEveryEntryPoint(const loglib::EntryPoints& api)
+{
+    std::int32_t seventeen = 17;
+    return {
+        api.GetThdllVersion(),
+        api.dbf_read(nullptr, 1, nullptr),
+        api.THW_readv(nullptr, 1, nullptr),
+        api.THW_update(nullptr, nullptr, 1, 16, &seventeen),
+        api.idx_open("x", nullptr),
+        api.idx_close(nullptr),
+        api.idx_search(nullptr, "x", 1),
+        api.idx_next(nullptr),
+        api.MakeIndex("a", "b", "c"),
+        api.HamlogOpen(0, nullptr, "x", 1),
+        api.HamlogClose(nullptr, 0),
+    };
+}
+
+bool allEntryPointsNull(const loglib::EntryPoints& api)
+{
+    bool allNull = true;
+#define TOKOROYA_CHECK_NULL(name, result, params) allNull = allNull && api.name == nullptr;
+    TOKOROYA_HAMLOG_ENTRY_POINTS(TOKOROYA_CHECK_NULL)
+#undef TOKOROYA_CHECK_NULL
+    return allNull;
+}
+
+} // namespace
+
+TEST(LogLibraryNames, ElevenInLookUpOrder)
+{
+    const std::vector<std::string> expected = {
+        "GetThdllVersion", "dbf_read", "THW_readv", "THW_update", "idx_open", "idx_close",
+        "idx_search", "idx_next", "MakeIndex", "HamlogOpen", "HamlogClose",
+    };
+    const char* const* names = loglib::entryPointNames();
+    ASSERT_EQ(loglib::kEntryPointCount, 11);
+    EXPECT_EQ(std::vector<std::string>(names, names + loglib::kEntryPointCount), expected);
+}
+
+TEST(LogLibraryBind, MissingFileLeavesItUnbound)
+{
+    TempDir dir;
+    LogLibrary library;
+    EXPECT_FALSE(library.bind(dir.folderWithSeparator() + "hamlog50.dll"));
+    EXPECT_FALSE(library.bound());
+    EXPECT_TRUE(allEntryPointsNull(library.api()));
+}
+
+TEST(LogLibraryBind, EveryEntryPointReachesTheFunctionOfItsName)
+{
+    TempDir dir;
+    const std::string path = install(kComplete, dir.path());
+    LogLibrary library;
+    ASSERT_TRUE(library.bind(path));
+    EXPECT_TRUE(library.bound());
+    EXPECT_TRUE(isLoaded(path));
+    EXPECT_EQ(answersOfEveryEntryPoint(library.api()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+TEST(LogLibraryBind, ALibraryLackingAnEntryPointIsFreedAgain)
+{
+    struct Case { const char* missing; const char* built; };
+    const Case cases[] = {
+        {"GetThdllVersion", LOGLIB_FAKE_WITHOUT_FIRST},
+        {"THW_update", LOGLIB_FAKE_WITHOUT_MIDDLE},
+        {"HamlogClose", LOGLIB_FAKE_WITHOUT_LAST},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = install(builtLibrary(c.built), dir.path());
+        LogLibrary library;
+        EXPECT_FALSE(library.bind(path)) << c.missing;
+        EXPECT_FALSE(library.bound()) << c.missing;
+        EXPECT_TRUE(allEntryPointsNull(library.api())) << c.missing;
+        EXPECT_FALSE(isLoaded(path)) << c.missing;
+    }
+}
+
+TEST(LogLibraryBind, UnbindFreesTheModule)
+{
+    TempDir dir;
+    const std::string path = install(kComplete, dir.path());
+    LogLibrary library;
+    ASSERT_TRUE(library.bind(path));
+    library.unbind();
+    EXPECT_FALSE(library.bound());
+    EXPECT_TRUE(allEntryPointsNull(library.api()));
+    EXPECT_FALSE(isLoaded(path));
+    library.unbind();
+    EXPECT_FALSE(library.bound());
+}
+
+TEST(LogLibraryBind, DestructorFreesTheModule)
+{
+    TempDir dir;
+    const std::string path = install(kComplete, dir.path());
+    {
+        LogLibrary library;
+        ASSERT_TRUE(library.bind(path));
+    }
+    EXPECT_FALSE(isLoaded(path));
+}
+
+TEST(LogLibraryBind, FolderWithJapaneseNameIsReachedThroughItsShiftJisPath)
+{
+    TempDir dir;
+    // ハムログ 入門: katakana, a kanji and a space in one folder name.
+    const auto folder = dir.path() / std::filesystem::path(u8"ハムログ 入門");
+    const std::string path = install(kComplete, folder);
+    ASSERT_NE(path.find(text::utf8ToSjis("ハムログ 入門")), std::string::npos);
+    LogLibrary library;
+    ASSERT_TRUE(library.bind(path));
+    EXPECT_EQ(library.api().idx_next(nullptr), 8);
+}
+
+TEST(LogLibraryBind, BindingAgainReleasesTheEarlierModule)
+{
+    TempDir first;
+    TempDir second;
+    const std::string firstPath = install(kComplete, first.path());
+    const std::string secondPath = install(kComplete, second.path());
+    LogLibrary library;
+    ASSERT_TRUE(library.bind(firstPath));
+    ASSERT_TRUE(library.bind(secondPath));
+    EXPECT_FALSE(isLoaded(firstPath));
+    EXPECT_TRUE(isLoaded(secondPath));
+
+    EXPECT_FALSE(library.bind(first.folderWithSeparator() + "missing.dll"));
+    EXPECT_FALSE(library.bound());
+    EXPECT_FALSE(isLoaded(secondPath));
+}
+
+TEST(LogLibraryBind, MovingHandsTheModuleOver)
+{
+    TempDir first;
+    TempDir second;
+    const std::string firstPath = install(kComplete, first.path());
+    const std::string secondPath = install(kComplete, second.path());
+    {
+        LogLibrary original;
+        ASSERT_TRUE(original.bind(firstPath));
+        LogLibrary moved(std::move(original));
+        EXPECT_FALSE(original.bound());
+        EXPECT_TRUE(allEntryPointsNull(original.api()));
+        ASSERT_TRUE(moved.bound());
+        EXPECT_EQ(moved.api().HamlogClose(nullptr, 0), 11);
+
+        LogLibrary other;
+        ASSERT_TRUE(other.bind(secondPath));
+        other = std::move(moved);
+        EXPECT_FALSE(moved.bound());
+        EXPECT_FALSE(isLoaded(secondPath));
+        EXPECT_TRUE(isLoaded(firstPath));
+        EXPECT_EQ(other.api().GetThdllVersion(), 1);
+    }
+    EXPECT_FALSE(isLoaded(firstPath));
+}
