@@ -1,0 +1,263 @@
+#include "ProgramUnderTest.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "RemoteControl.h"
+#include "files/Csv.h"
+#include "files/LogFiles.h"
+
+namespace tokoroya::e2e {
+namespace {
+
+// Where a control is found: its window class, and its caption or, for
+// controls without one, its place among the controls of that class from the
+// left.
+struct ControlKey {
+    const wchar_t* name;
+    const wchar_t* windowClass;
+    const wchar_t* caption;  // nullptr: found by position
+    int leftToRight;
+};
+
+constexpr ControlKey kControls[] = {
+    {L"Button1", WC_BUTTONW, L"無線局情報検索", 0},
+    {L"Button2", WC_BUTTONW, L"ログ更新", 0},
+    {L"Button3", WC_BUTTONW, L"再読込", 0},
+    {L"CheckBox1", WC_BUTTONW, L"全表示", 0},
+    {L"CheckBox2", WC_BUTTONW, L"～", 0},
+    {L"CheckBox3", WC_BUTTONW, L"免許情報なし", 0},
+    {L"CheckBox4", WC_BUTTONW, L"QTH空欄", 0},
+    {L"CheckBox5", WC_BUTTONW, L"Code空欄", 0},
+    {L"CheckBox6", WC_BUTTONW, L"移動QTH空欄", 0},
+    {L"CheckBox7", WC_BUTTONW, L"Code有りﾁｪｯｸ", 0},
+    {L"CheckBox8", WC_BUTTONW, L"QSL置換", 0},
+    {L"DateTimePicker1", DATETIMEPICK_CLASSW, nullptr, 0},
+    {L"DateTimePicker2", DATETIMEPICK_CLASSW, nullptr, 1},
+    {L"Edit1", WC_EDITW, nullptr, 0},
+    {L"Edit2", WC_EDITW, nullptr, 1},
+    {L"ListView1", WC_LISTVIEWW, nullptr, 0},
+    {L"StatusBar1", STATUSCLASSNAMEW, nullptr, 0},
+};
+
+std::wstring className(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::vector<HWND> descendants(HWND parent)
+{
+    std::vector<HWND> found;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND findControl(HWND window, const ControlKey& key)
+{
+    std::vector<HWND> matches;
+    for (HWND child : descendants(window)) {
+        if (_wcsicmp(className(child).c_str(), key.windowClass) != 0)
+            continue;
+        if (key.caption && windowText(child) != key.caption)
+            continue;
+        matches.push_back(child);
+    }
+    std::sort(matches.begin(), matches.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return ra.left < rb.left;
+    });
+    if (key.leftToRight < static_cast<int>(matches.size()))
+        return matches[static_cast<std::size_t>(key.leftToRight)];
+    return nullptr;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+HWND mainWindowOf(DWORD processId)
+{
+    WindowSearch search{processId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<WindowSearch*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->processId && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr &&
+                windowText(window).rfind(L"Tokoroya", 0) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::filesystem::path hostPath(const char* built)
+{
+    std::string path = built;
+    if (!path.empty() && path.front() == '/')
+        path = "Z:" + path;
+    return path;
+}
+
+} // namespace
+
+HamlogFolder::HamlogFolder() = default;
+
+void HamlogFolder::installProgram() const
+{
+    std::filesystem::copy_file(hostPath(TOKOROYA_PROGRAM), path() / "tokoroya.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+void HamlogFolder::installLogLibrary() const { test::installStandin(path()); }
+
+void HamlogFolder::writeLog(const std::string& csv, int qthWidth) const
+{
+    hamlog::writeLog(hamlog::logPath(path()), hamlog::contactsFromCsv(csv), qthWidth);
+}
+
+void HamlogFolder::writeMaster(const std::string& csv) const
+{
+    hamlog::writeMaster(hamlog::masterPath(path()), hamlog::placesFromCsv(csv));
+}
+
+std::string HamlogFolder::dumpLog() const { return hamlog::logToCsv(hamlog::readLog(hamlog::logPath(path()))); }
+
+ProgramUnderTest::ProgramUnderTest(const HamlogFolder& folder)
+{
+    const std::wstring program = (folder.path() / "tokoroya.exe").wstring();
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.path().wstring().c_str(), &startup, &info))
+        throw std::runtime_error("cannot start tokoroya.exe");
+    process_ = UniqueHandle(info.hProcess);
+    thread_ = UniqueHandle(info.hThread);
+    processId_ = info.dwProcessId;
+    if (!waitUntil([this] { return (window_ = mainWindowOf(processId_)) != nullptr; }, std::chrono::seconds(60)))
+        throw std::runtime_error("the program's window did not appear");
+    // The first listing has run once the status line holds more than the
+    // start-up message of the date pickers' priming.
+    if (!waitUntil([this] {
+            const std::wstring text = status();
+            return !text.empty() && text.find(L"ログ検索中") == std::wstring::npos;
+        }))
+        throw std::runtime_error("the first listing did not end");
+}
+
+ProgramUnderTest::~ProgramUnderTest()
+{
+    if (!exited_) {
+        try {
+            close();
+        } catch (...) {
+        }
+        if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT)
+            TerminateProcess(process_.get(), 99);
+    }
+}
+
+HWND ProgramUnderTest::control(const std::wstring& name) const
+{
+    for (const auto& key : kControls) {
+        if (name == key.name) {
+            if (HWND found = findControl(window_, key))
+                return found;
+            throw std::runtime_error("control not found");
+        }
+    }
+    if (name == L"Panel1")
+        return GetParent(control(L"Button1"));
+    throw std::runtime_error("unknown control name");
+}
+
+std::wstring ProgramUnderTest::status() const { return statusText(process_.get(), control(L"StatusBar1")); }
+
+int ProgramUnderTest::rowCount() const { return listItemCount(control(L"ListView1")); }
+
+std::wstring ProgramUnderTest::cell(int row, int column) const
+{
+    return listItemText(process_.get(), control(L"ListView1"), row, column);
+}
+
+bool ProgramUnderTest::checked(int row) const { return listItemChecked(control(L"ListView1"), row); }
+
+bool ProgramUnderTest::enabled(const std::wstring& name) const { return IsWindowEnabled(control(name)) != FALSE; }
+
+bool ProgramUnderTest::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        if (WaitForSingleObject(process_.get(), 20) == WAIT_OBJECT_0)
+            return condition();
+    }
+    return false;
+}
+
+bool ProgramUnderTest::waitForStatus(const std::wstring& prefix, std::chrono::milliseconds timeout) const
+{
+    return waitUntil([&] { return status().rfind(prefix, 0) == 0; }, timeout);
+}
+
+DWORD ProgramUnderTest::close()
+{
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_.get(), 30000) != WAIT_OBJECT_0)
+        throw std::runtime_error("the program did not end after its window was closed");
+    exited_ = true;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.get(), &code);
+    return code;
+}
+
+SYSTEMTIME today()
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now;
+}
+
+std::string dateText(const SYSTEMTIME& date, int days)
+{
+    FILETIME time{};
+    SYSTEMTIME noon = date;
+    noon.wHour = 12;
+    noon.wMinute = noon.wSecond = noon.wMilliseconds = 0;
+    SystemTimeToFileTime(&noon, &time);
+    ULARGE_INTEGER ticks{};
+    ticks.LowPart = time.dwLowDateTime;
+    ticks.HighPart = time.dwHighDateTime;
+    ticks.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(days) * 864000000000LL);
+    time.dwLowDateTime = ticks.LowPart;
+    time.dwHighDateTime = ticks.HighPart;
+    SYSTEMTIME shifted{};
+    FileTimeToSystemTime(&time, &shifted);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u/%02u/%02u", shifted.wYear, shifted.wMonth, shifted.wDay);
+    return text;
+}
+
+} // namespace tokoroya::e2e

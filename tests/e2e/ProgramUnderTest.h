@@ -1,0 +1,108 @@
+#pragma once
+// The real program in a HAMLOG folder of its own, started as a user starts
+// it, on the virtual display, with its window found and its controls at
+// hand.
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace tokoroya::e2e {
+
+// Handles that close themselves.
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            handle_ = other.release();
+        }
+        return *this;
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    HANDLE release() { return std::exchange(handle_, nullptr); }
+    void reset()
+    {
+        if (handle_)
+            CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// A HAMLOG folder with the program in it.
+class HamlogFolder {
+public:
+    HamlogFolder();
+    const std::filesystem::path& path() const { return dir_.path(); }
+    void installProgram() const;
+    void installLogLibrary() const;
+    // UTF-8 CSV texts as hamlogtool takes them.
+    void writeLog(const std::string& csv, int qthWidth = 60) const;
+    void writeMaster(const std::string& csv) const;
+    // The log as CSV, byte-exact, for before-and-after comparisons.
+    std::string dumpLog() const;
+
+private:
+    test::TempDir dir_;
+};
+
+class ProgramUnderTest {
+public:
+    // Starts tokoroya.exe in `folder` and waits until its window shows the
+    // first listing's status line.
+    explicit ProgramUnderTest(const HamlogFolder& folder);
+    // Closes the window (if still open) and waits for the program to end.
+    ~ProgramUnderTest();
+    ProgramUnderTest(const ProgramUnderTest&) = delete;
+    ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+    HANDLE process() const { return process_.get(); }
+    HWND window() const { return window_; }
+    // A control by its name, e.g. L"Button1".
+    HWND control(const std::wstring& name) const;
+
+    std::wstring status() const;
+    int rowCount() const;
+    std::wstring cell(int row, int column) const;
+    bool checked(int row) const;
+    bool enabled(const std::wstring& name) const;
+
+    // Waits until `condition` holds, up to `timeout`; false on time-out.
+    bool waitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // Waits until the status line begins with `prefix`.
+    bool waitForStatus(const std::wstring& prefix,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+
+    // Asks the window to close and returns the program's exit code.
+    DWORD close();
+
+private:
+    UniqueHandle process_;
+    UniqueHandle thread_;
+    DWORD processId_ = 0;
+    HWND window_ = nullptr;
+    bool exited_ = false;
+};
+
+// Today's local date as the program sees it.
+SYSTEMTIME today();
+// "yyyy/mm/dd" of a date `days` away from `date`.
+std::string dateText(const SYSTEMTIME& date, int days = 0);
+
+} // namespace tokoroya::e2e

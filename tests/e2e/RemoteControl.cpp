@@ -1,0 +1,129 @@
+#include "RemoteControl.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace tokoroya::e2e {
+
+RemoteBuffer::RemoteBuffer(HANDLE process, std::size_t size)
+    : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))
+{
+    if (!address_)
+        throw std::runtime_error("cannot allocate memory in the program's process");
+}
+
+RemoteBuffer::~RemoteBuffer() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+
+void RemoteBuffer::write(const void* data, std::size_t size, std::size_t offset) const
+{
+    if (!WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr))
+        throw std::runtime_error("cannot write into the program's process");
+}
+
+void RemoteBuffer::read(void* data, std::size_t size, std::size_t offset) const
+{
+    if (!ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr))
+        throw std::runtime_error("cannot read from the program's process");
+}
+
+int listItemCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::wstring listItemText(HANDLE process, HWND list, int row, int column)
+{
+    constexpr int kChars = 1024;
+    RemoteBuffer remote(process, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+    auto* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote.address()) + sizeof(LVITEMW));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = remoteText;
+    item.cchTextMax = kChars;
+    remote.write(&item, sizeof item);
+    const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                     reinterpret_cast<LPARAM>(remote.address()));
+    std::vector<wchar_t> text(kChars);
+    remote.read(text.data(), kChars * sizeof(wchar_t), sizeof(LVITEMW));
+    return std::wstring(text.data(), static_cast<std::size_t>(length));
+}
+
+bool listItemChecked(HWND list, int row)
+{
+    const auto state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
+    return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+namespace {
+
+void setItemState(HANDLE process, HWND list, int row, UINT state, UINT mask)
+{
+    RemoteBuffer remote(process, sizeof(LVITEMW));
+    LVITEMW item{};
+    item.stateMask = mask;
+    item.state = state;
+    remote.write(&item, sizeof item);
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()));
+}
+
+} // namespace
+
+void setListItemChecked(HANDLE process, HWND list, int row, bool checked)
+{
+    setItemState(process, list, row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+void selectListItem(HANDLE process, HWND list, int row)
+{
+    setItemState(process, list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+std::wstring statusText(HANDLE process, HWND statusBar)
+{
+    constexpr int kChars = 1024;
+    RemoteBuffer remote(process, kChars * sizeof(wchar_t));
+    const auto result = SendMessageW(statusBar, SB_GETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(remote.address()));
+    std::vector<wchar_t> text(kChars);
+    remote.read(text.data(), kChars * sizeof(wchar_t));
+    const std::size_t length = LOWORD(result);
+    return std::wstring(text.data(), length < kChars ? length : kChars - 1);
+}
+
+SYSTEMTIME pickerDate(HANDLE process, HWND picker)
+{
+    RemoteBuffer remote(process, sizeof(SYSTEMTIME));
+    SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(remote.address()));
+    SYSTEMTIME date{};
+    remote.read(&date, sizeof date);
+    return date;
+}
+
+void sendDateChange(HANDLE process, HWND picker, WORD year, WORD month, WORD day)
+{
+    NMDATETIMECHANGE change{};
+    change.nmhdr.hwndFrom = picker;
+    change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(picker));
+    change.nmhdr.code = DTN_DATETIMECHANGE;
+    change.dwFlags = GDT_VALID;
+    change.st.wYear = year;
+    change.st.wMonth = month;
+    change.st.wDay = day;
+    change.st.wHour = 12;
+    RemoteBuffer remote(process, sizeof change);
+    remote.write(&change, sizeof change);
+    SendMessageW(GetParent(picker), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(remote.address()));
+}
+
+void click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
+
+std::wstring windowText(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+} // namespace tokoroya::e2e

@@ -1,0 +1,49 @@
+#pragma once
+// Driving the program's window from another process, through window
+// messages only, as a user's tools would. Messages that carry a pointer
+// (list items, status text, date notifications) get their memory inside the
+// program's process.
+#include <windows.h>
+
+#include <string>
+
+namespace tokoroya::e2e {
+
+// A block of memory inside another process, freed with the object.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HANDLE process, std::size_t size);
+    ~RemoteBuffer();
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    void* address() const { return address_; }
+    void write(const void* data, std::size_t size, std::size_t offset = 0) const;
+    void read(void* data, std::size_t size, std::size_t offset = 0) const;
+
+private:
+    HANDLE process_;
+    void* address_;
+};
+
+// The list view's rows, read and changed from outside.
+int listItemCount(HWND list);
+std::wstring listItemText(HANDLE process, HWND list, int row, int column);
+bool listItemChecked(HWND list, int row);
+void setListItemChecked(HANDLE process, HWND list, int row, bool checked);
+void selectListItem(HANDLE process, HWND list, int row);
+
+// The status bar's simple text.
+std::wstring statusText(HANDLE process, HWND statusBar);
+
+// The picker's date, and a date change notification to its parent carrying
+// the new date, as the control itself sends after a user change.
+SYSTEMTIME pickerDate(HANDLE process, HWND picker);
+void sendDateChange(HANDLE process, HWND picker, WORD year, WORD month, WORD day);
+
+// A click, as BM_CLICK gives it.
+void click(HWND control);
+
+std::wstring windowText(HWND window);
+
+} // namespace tokoroya::e2e
