@@ -157,6 +157,41 @@ ProgramUnderTest::ProgramUnderTest(const HamlogFolder& folder)
     processId_ = info.dwProcessId;
     if (!waitUntil([this] { return (window_ = mainWindowOf(processId_)) != nullptr; }, std::chrono::seconds(60)))
         throw std::runtime_error("the program's window did not appear");
+    waitForFirstListing();
+}
+
+std::unique_ptr<ProgramUnderTest> ProgramUnderTest::attach(std::chrono::milliseconds timeout)
+{
+    std::unique_ptr<ProgramUnderTest> program(new ProgramUnderTest);
+    program->attached_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    HWND window = nullptr;
+    while (!window && std::chrono::steady_clock::now() < deadline) {
+        EnumWindows(
+            [](HWND candidate, LPARAM found) -> BOOL {
+                if (IsWindowVisible(candidate) && windowText(candidate).rfind(L"Tokoroya v", 0) == 0) {
+                    *reinterpret_cast<HWND*>(found) = candidate;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&window));
+        if (!window)
+            Sleep(100);
+    }
+    if (!window)
+        return nullptr;
+    program->window_ = window;
+    GetWindowThreadProcessId(window, &program->processId_);
+    program->process_ = UniqueHandle(OpenProcess(PROCESS_ALL_ACCESS, FALSE, program->processId_));
+    if (!program->process_.get())
+        return nullptr;
+    program->waitForFirstListing();
+    return program;
+}
+
+void ProgramUnderTest::waitForFirstListing()
+{
     // The first listing has run once the status line holds more than the
     // start-up message of the date pickers' priming.
     if (!waitUntil([this] {
@@ -168,7 +203,7 @@ ProgramUnderTest::ProgramUnderTest(const HamlogFolder& folder)
 
 ProgramUnderTest::~ProgramUnderTest()
 {
-    if (!exited_) {
+    if (!exited_ && !attached_) {
         try {
             close();
         } catch (...) {
@@ -220,6 +255,47 @@ bool ProgramUnderTest::waitUntil(const std::function<bool()>& condition, std::ch
 bool ProgramUnderTest::waitForStatus(const std::wstring& prefix, std::chrono::milliseconds timeout) const
 {
     return waitUntil([&] { return status().rfind(prefix, 0) == 0; }, timeout);
+}
+
+HWND ProgramUnderTest::confirmationBox() const
+{
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{processId_, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->processId && IsWindowVisible(window) && className(window) == L"#32770") {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+POINT ProgramUnderTest::answerConfirmation(bool ok)
+{
+    HWND box = nullptr;
+    if (!waitUntil([&] { return (box = confirmationBox()) != nullptr; }))
+        throw std::runtime_error("no confirmation box appeared");
+    RECT place{};
+    GetWindowRect(box, &place);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(ok ? IDOK : IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, ok ? IDOK : IDCANCEL)));
+    waitUntil([&] { return !IsWindow(box); });
+    return {place.left, place.top};
+}
+
+void ProgramUnderTest::pressEscape(HWND target) const
+{
+    PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageW(target, WM_CHAR, VK_ESCAPE, 0x00010001);
+    PostMessageW(target, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
 }
 
 DWORD ProgramUnderTest::close()

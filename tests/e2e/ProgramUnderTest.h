@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -66,8 +67,13 @@ public:
     // Starts tokoroya.exe in `folder` and waits until its window shows the
     // first listing's status line.
     explicit ProgramUnderTest(const HamlogFolder& folder);
-    // Closes the window (if still open) and waits for the program to end.
+    // Closes the window (if still open) and waits for the program to end;
+    // a program only attached to is left running.
     ~ProgramUnderTest();
+
+    // The program that is already running on this display, found by its
+    // window; nullptr when none appears within `timeout`.
+    static std::unique_ptr<ProgramUnderTest> attach(std::chrono::milliseconds timeout);
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
@@ -89,15 +95,27 @@ public:
     bool waitForStatus(const std::wstring& prefix,
                        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
+    // The confirmation box the program shows, or nullptr while there is none.
+    HWND confirmationBox() const;
+    // Waits for the confirmation box and closes it with OK or Cancel;
+    // returns the box's top-left corner on the screen.
+    POINT answerConfirmation(bool ok);
+    // ESC typed while `target` has the keyboard focus.
+    void pressEscape(HWND target) const;
+
     // Asks the window to close and returns the program's exit code.
     DWORD close();
 
 private:
+    ProgramUnderTest() = default;
+    void waitForFirstListing();
+
     UniqueHandle process_;
     UniqueHandle thread_;
     DWORD processId_ = 0;
     HWND window_ = nullptr;
     bool exited_ = false;
+    bool attached_ = false;
 };
 
 // Today's local date as the program sees it.
