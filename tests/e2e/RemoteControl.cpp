@@ -117,6 +117,8 @@ void sendDateChange(HANDLE process, HWND picker, WORD year, WORD month, WORD day
 
 void click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
 
+void postClick(HWND control) { PostMessageW(control, BM_CLICK, 0, 0); }
+
 std::wstring windowText(HWND window)
 {
     const int length = GetWindowTextLengthW(window);

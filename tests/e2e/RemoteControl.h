@@ -41,8 +41,10 @@ std::wstring statusText(HANDLE process, HWND statusBar);
 SYSTEMTIME pickerDate(HANDLE process, HWND picker);
 void sendDateChange(HANDLE process, HWND picker, WORD year, WORD month, WORD day);
 
-// A click, as BM_CLICK gives it.
+// A click, as BM_CLICK gives it: click() returns when the control's handler
+// has run; postClick() at once (for handlers that run long).
 void click(HWND control);
+void postClick(HWND control);
 
 std::wstring windowText(HWND window);
 

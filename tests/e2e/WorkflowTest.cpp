@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "LicenceStandin.h"
+#include "ProgramUnderTest.h"
+#include "RemoteControl.h"
+#include "files/Csv.h"
+#include "files/LogFiles.h"
+#include "support/TestSupport.h"
+#include "text/Codec.h"
+
+using namespace tokoroya::e2e;
+
+namespace {
+
+constexpr int colLicenceAddress = 1;
+constexpr int colFoundCode = 2;
+constexpr int colQth = 5;
+constexpr int colCode = 6;
+
+const std::wstring kLookupFinished = L"免許情報検索を終了しました";
+
+// Today: four contacts to resolve and write, one without licence record,
+// one busy, and two that are not listed at all.
+std::string workflowLog()
+{
+    const std::string date = dateText(today());
+    return "CALL,DATE,TIME,CODE,QTH,QSL,HIS,MY,FREQ,MODE,NAME,RMK1\n"
+           "JA1AAA," + date + ",09:01J,,,J,599,599,7.012,CW,Taro,\n"
+           "JE3EEE," + date + ",09:02J,,,JE,599,599,18.080,CW,,\n"
+           "7K1FFF," + date + ",09:03J,,,,59,55,50.150,SSB,,\n"
+           "JH1BBB," + date + ",09:04J,,,J,59,59,14.210,SSB,Hana,\n"
+           "JA1XYZ," + date + ",09:05J,100101,東京都千代田区,J,59,59,7.041,SSB,,QSL via bureau\n"
+           "JR7KKK," + date + ",09:06J,,,,599,579,10.120,CW,Jiro,\n"
+           "W1AW," + date + ",09:07J,,,,599,599,14.020,CW,,\n"
+           "JA8DDD," + date + ",09:08J,,,,59,59,21.300,SSB,Yuki,\n";
+}
+
+std::vector<hamlog::LogContact> contactsOf(const HamlogFolder& folder)
+{
+    return hamlog::readLog(hamlog::logPath(folder.path()));
+}
+
+std::string sjis(const char* utf8) { return tokoroya::text::utf8ToSjis(utf8); }
+
+class WorkflowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.installProgram();
+        folder.installLogLibrary();
+        folder.writeLog(workflowLog());
+        folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+        before = contactsOf(folder);
+    }
+
+    void TearDown() override { tokoroya::test::setEnvironment("HAMLOG50_FAIL", ""); }
+
+    void lookUp(ProgramUnderTest& program)
+    {
+        ASSERT_EQ(program.rowCount(), 6);
+        postClick(program.control(L"Button1"));
+        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kLookupFinished) != std::wstring::npos; }));
+        ASSERT_TRUE(program.enabled(L"Button2"));
+    }
+
+    HamlogFolder folder;
+    std::vector<hamlog::LogContact> before;
+};
+
+} // namespace
+
+TEST_F(WorkflowTest, WritesQthAndCodeOfTheCheckedRowsAndNothingElse)
+{
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+    EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 4 】");
+    EXPECT_FALSE(program.enabled(L"Button2"));
+
+    // Exactly QTH and Code of the four resolved contacts changed.
+    auto expected = before;
+    expected[0].qth = sjis("東京都千代田区");
+    expected[0].code = "100101";
+    expected[3].qth = sjis("東京都八丈支庁八丈町");
+    expected[3].code = "100147";
+    expected[5].qth = sjis("茨城県龍ヶ崎市");
+    expected[5].code = "1807";
+    expected[7].qth = sjis("北海道虻田郡(胆振)洞爺湖町");
+    expected[7].code = "01014";
+    EXPECT_EQ(contactsOf(folder), expected);
+
+    // The list shows what the log now holds.
+    EXPECT_EQ(program.cell(0, colQth), L"東京都千代田区");
+    EXPECT_EQ(program.cell(0, colCode), L"100101");
+    EXPECT_EQ(program.cell(5, colQth), L"北海道虻田郡(胆振)洞爺湖町");
+    EXPECT_EQ(program.cell(5, colLicenceAddress), L"北海道虻田郡(胆振)洞爺湖町");
+    EXPECT_TRUE(program.checked(0));
+    EXPECT_FALSE(program.checked(1));
+}
+
+TEST_F(WorkflowTest, CancelChangesNothing)
+{
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+    const std::wstring status = program.status();
+
+    postClick(program.control(L"Button2"));
+    const POINT where = program.answerConfirmation(false);
+    Sleep(300);
+
+    EXPECT_EQ(contactsOf(folder), before);
+    EXPECT_EQ(program.status(), status);
+    EXPECT_TRUE(program.enabled(L"Button2"));
+    // The box stands inside the screen.
+    EXPECT_GE(where.x, 10);
+    EXPECT_GE(where.y, 10);
+    EXPECT_LE(where.x, GetSystemMetrics(SM_CXFULLSCREEN));
+}
+
+TEST_F(WorkflowTest, ContactChangedSinceTheListingIsNotWritten)
+{
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+
+    // HAMLOG changes JH1BBB's name meanwhile.
+    auto changed = contactsOf(folder);
+    changed[3].name = "Hanako";
+    hamlog::writeLog(hamlog::logPath(folder.path()), changed);
+
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+    EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】");
+
+    const auto after = contactsOf(folder);
+    EXPECT_EQ(after[3], changed[3]);
+    EXPECT_TRUE(program.checked(3));  // JH1BBB's row keeps its mark
+    EXPECT_EQ(program.cell(3, colQth), L"");
+    EXPECT_EQ(after[0].code, "100101");
+}
+
+TEST_F(WorkflowTest, RefusedUpdateLeavesTheRowAsItWas)
+{
+    tokoroya::test::setEnvironment("HAMLOG50_FAIL", "THW_update:1");
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+    EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】");
+
+    const auto after = contactsOf(folder);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(program.cell(0, colQth), L"");
+    EXPECT_EQ(program.cell(0, colCode), L"");
+    EXPECT_EQ(program.cell(0, colFoundCode), L"100101");
+    EXPECT_TRUE(program.checked(0));
+    EXPECT_EQ(after[3].code, "100147");
+}
