@@ -51,7 +51,7 @@ LicenceStandin::LicenceStandin(const std::vector<std::string>& fixtureFiles)
     std::wstring commandLine = L"licence-standin --port " + portOf(licenceBaseUrl()) + L" --exit-after 600";
     const std::string folder = std::string(TOKOROYA_SOURCE_DIR) + "/tests/e2e/";
     for (const auto& file : fixtureFiles)
-        commandLine += L" --fixtures " + text::utf8ToWide(folder + file);
+        commandLine += L" --fixtures " + text::utf8ToWide(file.front() == '/' ? file : folder + file);
     const std::wstring executable = L"Z:" + text::utf8ToWide(program);
 
     STARTUPINFOW startup{};

@@ -10,8 +10,8 @@ namespace tokoroya::e2e {
 
 class LicenceStandin {
 public:
-    // Starts the stand-in with these fixture files (paths relative to the
-    // project's tests/e2e folder) and waits until it answers.
+    // Starts the stand-in with these fixture files (Unix paths, or paths
+    // relative to the project's tests/e2e folder) and waits until it answers.
     explicit LicenceStandin(const std::vector<std::string>& fixtureFiles);
     // Shuts it down and waits until its port is free again.
     ~LicenceStandin();

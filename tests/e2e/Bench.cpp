@@ -1,0 +1,200 @@
+// End-to-end figures in the real window under Wine, each beside a baseline
+// measured in the same run:
+//   listing  1000 rows out of a 200,000-contact log, from the date change to
+//            the summary line, beside the log library's MakeIndex alone; and
+//            the longest time the window took to answer a message meanwhile;
+//   lookup   300 rows against the licence stand-in answering at once, per row,
+//            beside a plain client fetching the same 300 pages one by one;
+//   workflow list, look up and write back, per row.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LicenceStandin.h"
+#include "ProgramUnderTest.h"
+#include "RemoteControl.h"
+#include "files/Generator.h"
+#include "files/LogFiles.h"
+#include "loglib/LogLibrary.h"
+#include "lookup/LicenceRequest.h"
+#include "lookup/workers/WinHttpClient.h"
+#include "support/TestSupport.h"
+#include "text/Codec.h"
+
+using namespace tokoroya;
+using namespace tokoroya::e2e;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Sends the window a message every few milliseconds from another thread and
+// keeps the longest time it took to be answered.
+class ResponsivenessProbe {
+public:
+    explicit ResponsivenessProbe(HWND window)
+        : thread_([this, window] {
+              while (!stop_) {
+                  const auto start = Clock::now();
+                  DWORD_PTR ignored = 0;
+                  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+                  const auto took = Clock::now() - start;
+                  if (took > longest_.load())
+                      longest_ = took;
+                  Sleep(2);
+              }
+          })
+    {
+    }
+    ~ResponsivenessProbe()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    double longestMilliseconds() const { return seconds(longest_.load()) * 1000.0; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<Clock::duration> longest_{Clock::duration::zero()};
+    std::thread thread_;
+};
+
+void benchListing()
+{
+    HamlogFolder folder;
+    folder.installProgram();
+    folder.installLogLibrary();
+    hamlog::GeneratorSettings settings;
+    settings.count = 200000;
+    settings.start = {2020, 1, 1};
+    settings.perDay = 200;
+    settings.seed = 7;
+    hamlog::generateLog(folder.path(), settings);
+
+    // Baseline: the stand-in's MakeIndex alone, on the same log.
+    loglib::LogLibrary library;
+    const std::string folderSjis = text::wideToSjis(folder.path().wstring()) + "\\";
+    if (!library.bind(folderSjis + "hamlog50.dll"))
+        throw std::runtime_error("cannot load hamlog50.dll");
+    const auto indexStart = Clock::now();
+    const auto made = library.api().MakeIndex((folderSjis + "HAMLOG.hdb").c_str(), "DATE+TIME",
+                                              (folderSjis + "Bench.Ndx").c_str());
+    const double makeIndex = seconds(Clock::now() - indexStart);
+    library.unbind();
+    if (made != 0)
+        throw std::runtime_error("MakeIndex failed");
+
+    ProgramUnderTest program(folder);
+    click(program.control(L"CheckBox2"));
+    sendDateChange(program.process(), program.control(L"DateTimePicker2"), 2022, 9, 20);
+    double listing = 0;
+    double longestGap = 0;
+    {
+        ResponsivenessProbe probe(program.window());
+        const auto start = Clock::now();
+        sendDateChange(program.process(), program.control(L"DateTimePicker1"), 2021, 1, 1);
+        if (!program.waitUntil([&] { return program.status().find(L"１０００件") != std::wstring::npos; }))
+            throw std::runtime_error("the listing did not reach 1000 rows");
+        listing = seconds(Clock::now() - start);
+        longestGap = probe.longestMilliseconds();
+    }
+    std::printf("listing of 1000 rows out of 200000 contacts, real window: %.3f s\n", listing);
+    std::printf("  baseline MakeIndex alone on the same log:               %.3f s   ratio %.2f\n", makeIndex,
+                listing / makeIndex);
+    std::printf("  longest wait for the window to answer during the listing: %.1f ms\n", longestGap);
+}
+
+std::string callsign(int n)
+{
+    std::string call = "JA1";
+    call += static_cast<char>('A' + n / 26 / 26 % 26);
+    call += static_cast<char>('A' + n / 26 % 26);
+    call += static_cast<char>('A' + n % 26);
+    return call;
+}
+
+void benchLookupAndWorkflow()
+{
+    constexpr int kRows = 300;
+    const char* places[] = {"東京都千代田区", "東京都中央区", "愛知県名古屋市中区", "大阪府大阪市北区"};
+    const std::string fixtures = "/tmp/tokoroya-bench-licence.csv";
+    std::string licenceCsv;
+    std::string logCsv = "CALL,DATE,TIME\n";
+    const std::string date = dateText(today());
+    for (int n = 0; n < kRows; ++n) {
+        licenceCsv += callsign(n) + ",address," + places[n % 4] + "\n";
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02dJ", n / 60 % 24, n % 60);
+        logCsv += callsign(n) + "," + date + "," + time + "\n";
+    }
+    test::writeFile("Z:" + fixtures, licenceCsv);
+
+    HamlogFolder folder;
+    folder.installProgram();
+    folder.installLogLibrary();
+    folder.writeLog(logCsv);
+    folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    LicenceStandin standin({fixtures});
+
+    // Baseline: the same 300 pages fetched one by one by a plain client.
+    {
+        lookup::WinHttpClient client(text::utf8ToWide(std::string(lookup::licenceUserAgent)));
+        const std::string base = text::wideToUtf8(licenceBaseUrl());
+        const auto start = Clock::now();
+        for (int n = 0; n < kRows; ++n) {
+            if (!client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, callsign(n)))))
+                throw std::runtime_error("the plain fetch failed");
+        }
+        const double plain = seconds(Clock::now() - start) / kRows;
+
+        const auto listStart = Clock::now();
+        ProgramUnderTest program(folder);
+        const double listed = seconds(Clock::now() - listStart);
+        const auto lookupStart = Clock::now();
+        postClick(program.control(L"Button1"));
+        if (!program.waitUntil([&] { return program.status().find(L"免許情報検索を終了しました") != std::wstring::npos; },
+                               std::chrono::minutes(5)))
+            throw std::runtime_error("the lookup run did not end");
+        const double lookupRun = seconds(Clock::now() - lookupStart);
+        const double perRow = lookupRun / kRows;
+        std::printf("lookup run over %d rows, real window: %.2f ms per row (includes the code resolution)\n",
+                    kRows, perRow * 1000);
+        std::printf("  baseline plain client, same pages one by one: %.2f ms per request   ratio %.2f\n",
+                    plain * 1000, perRow / plain);
+
+        const auto writeStart = Clock::now();
+        postClick(program.control(L"Button2"));
+        program.answerConfirmation(true);
+        if (!program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; },
+                               std::chrono::minutes(5)))
+            throw std::runtime_error("the write-back did not end");
+        const double writeBack = seconds(Clock::now() - writeStart);
+        std::printf("whole workflow (start with listing, look up, write back) over %d rows: %.2f ms per row\n",
+                    kRows, (listed + lookupRun + writeBack) * 1000 / kRows);
+        std::printf("  of which write-back: %.2f ms per row; status: ", writeBack * 1000 / kRows);
+        std::fflush(stdout);
+        const std::string status = text::wideToUtf8(program.status());
+        std::printf("%s\n", status.c_str());
+    }
+    DeleteFileA(("Z:" + fixtures).c_str());
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        benchListing();
+        benchLookupAndWorkflow();
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "e2e_bench: %s\n", error.what());
+        return 1;
+    }
+}
