@@ -21,8 +21,11 @@ class TMyThread;
 
 namespace tokoroya::shell {
 
-// Makes the HTTP client of one fetch worker (1 to 5).
-using HttpClientFactory = std::function<std::unique_ptr<lookup::HttpClient>(int workerNumber)>;
+// Makes the HTTP client of one fetch worker (1 to 5), sending `userAgent`
+// with every request. The window decides the user agent, so all five clients
+// carry the same one.
+using HttpClientFactory =
+    std::function<std::unique_ptr<lookup::HttpClient>(int workerNumber, const std::wstring& userAgent)>;
 
 class TForm1 {
 public:
@@ -79,9 +82,10 @@ public:
     std::unique_ptr<ui::StatusBar> StatusBar1;
 
     // --- HTTP clients and fetch workers (worker k uses client k) --------
+    // The signal and the clients outlive the workers that use them.
+    ui::WakeSignal workerSignal;  // workers notify it when Busy changes
     std::array<std::unique_ptr<lookup::HttpClient>, 5> NetHTTPRequest;
     std::array<std::unique_ptr<lookup::TMyThread>, 5> workers;
-    ui::WakeSignal workerSignal;  // workers notify it when Busy changes
 
     ui::Application& application() { return application_; }
 
@@ -110,6 +114,7 @@ public:
     bool runOperation(Operation operation, const std::function<void()>& body);
 
 private:
+    void runGuarded(Operation operation, const std::function<void()>& body);
     bool onCloseQuery();
     void buildControls();
     void bindEvents();

@@ -1,0 +1,24 @@
+#include "shell/Program.h"
+
+#include <exception>
+
+#include "shell/UnknownException.h"
+
+namespace tokoroya::shell {
+
+int runProgram(ui::Application& application, HttpClientFactory makeHttpClient)
+{
+    try {
+        TForm1 Form1(application, std::move(makeHttpClient));
+        Form1.FormCreate();
+        Form1.form->show();
+        application.run();
+    } catch (const std::exception& error) {
+        application.showException(error);
+    } catch (...) {
+        application.showException(UnknownException{});
+    }
+    return 0;
+}
+
+} // namespace tokoroya::shell

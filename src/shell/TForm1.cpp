@@ -1,0 +1,301 @@
+// The main window's own part: its controls, its start and close, the status
+// line helpers and the guard that lets one operation run at a time.
+#include "shell/TForm1.h"
+
+#include <stdexcept>
+
+#include "lookup/LicenceRequest.h"
+#include "lookup/workers/HttpClient.h"
+#include "lookup/workers/TMyThread.h"
+#include "shell/Columns.h"
+#include "shell/Today.h"
+#include "shell/UnknownException.h"
+#include "text/Codec.h"
+
+namespace tokoroya::shell {
+namespace {
+
+constexpr ui::Size kClientSize{785, 454};
+constexpr int kTopBandHeight = 49;
+constexpr int kBottomBandHeight = 20;
+
+constexpr const wchar_t* kDateFormat = L"yyyy/MM/dd";
+// The century window that two-digit log years are read in.
+constexpr ui::Date kEarliestDate{1950, 1, 1};
+constexpr ui::Date kLatestDate{2049, 12, 31};
+
+constexpr const wchar_t* kCaption =
+    L"Tokoroya v2.01"
+    L"     "
+    L"Tokoroya developers"
+    L"      "
+    L"( use Hamlog50.DLL ) ";
+
+constexpr const char* kLogLibraryFile = "hamlog50.dll";
+constexpr wchar_t kEscape = 27;
+
+constexpr const wchar_t* kQslReplaceHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
+
+#ifdef _WIN32
+constexpr const wchar_t* kPathSeparators = L"\\/";
+constexpr char kFolderSeparator = '\\';
+#else
+constexpr const wchar_t* kPathSeparators = L"/";
+constexpr char kFolderSeparator = '/';
+#endif
+
+ui::ControlSpec spec(const wchar_t* name, ui::Bounds bounds, const wchar_t* caption, const wchar_t* hint,
+                     bool enabled = true, bool visible = true)
+{
+    return {name, bounds, caption, hint, enabled, visible};
+}
+
+// The folder of `programPath` with a trailing separator, in Shift-JIS.
+std::string folderOf(const std::wstring& programPath)
+{
+    const std::size_t lastSeparator = programPath.find_last_of(kPathSeparators);
+    const std::wstring folder =
+        lastSeparator == std::wstring::npos ? std::wstring{} : programPath.substr(0, lastSeparator);
+    return text::wideToSjis(folder) + kFolderSeparator;
+}
+
+// Clears the running operation when the operation's body returns or throws.
+class OperationScope {
+public:
+    OperationScope(TForm1::Operation& running, TForm1::Operation operation) : running_(running)
+    {
+        running_ = operation;
+    }
+    ~OperationScope() { running_ = TForm1::Operation::None; }
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+
+private:
+    TForm1::Operation& running_;
+};
+
+} // namespace
+
+TForm1::TForm1(ui::Application& application, HttpClientFactory makeHttpClient) : application_(application)
+{
+    form = application_.createForm(L"Tokoroya", kClientSize);
+    buildControls();
+    bindEvents();
+    primeDatePickers();
+    createWorkers(makeHttpClient);
+}
+
+TForm1::~TForm1() { stopWorkers(); }
+
+// Controls are made in keyboard focus order; each label comes just before
+// the control it names.
+void TForm1::buildControls()
+{
+    ui::Form& window = *form;
+    Panel1 = window.addPanel(spec(L"Panel1", {0, 0, kClientSize.width, kTopBandHeight}, L"", L""));
+    ui::Panel& top = *Panel1;
+
+    Label1 = window.addLabel(top, spec(L"Label1", {12, 15, 70, 13}, L"交信年月日", L""));
+    DateTimePicker1 =
+        window.addDatePicker(top, spec(L"DateTimePicker1", {92, 11, 91, 21}, L"", L"交信年月日を指定します"), kDateFormat);
+    CheckBox2 = window.addCheckBox(top, spec(L"CheckBox2", {189, 14, 32, 17}, L"～", L"期間を指定するときオンにします"),
+                                   false, true);
+    DateTimePicker2 = window.addDatePicker(
+        top, spec(L"DateTimePicker2", {228, 11, 91, 21}, L"", L"期間を指定します", false), kDateFormat);
+    Button1 = window.addButton(top, spec(L"Button1", {331, 9, 108, 30}, L"無線局情報検索",
+                                         L"リスト上の住所を総務省の無線局情報検索サイトから取得します", false));
+    Button2 = window.addButton(
+        top, spec(L"Button2", {448, 9, 68, 30}, L"ログ更新",
+                  L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。", false));
+    CheckBox1 = window.addCheckBox(
+        top,
+        spec(L"CheckBox1", {528, 5, 64, 17}, L"全表示",
+             L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"),
+        false);
+    CheckBox4 = window.addCheckBox(
+        top,
+        spec(L"CheckBox4", {601, 5, 73, 17}, L"QTH空欄",
+             L"QTHが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
+        true);
+    CheckBox5 = window.addCheckBox(
+        top,
+        spec(L"CheckBox5", {684, 5, 80, 17}, L"Code空欄",
+             L"Codeが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
+        true);
+    CheckBox3 = window.addCheckBox(top,
+                                   spec(L"CheckBox3", {528, 24, 102, 17}, L"免許情報なし",
+                                        L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 "
+                                        L"当該行の先頭チェックボックスはオフになります。"),
+                                   false);
+    Label3 = window.addLabel(top, spec(L"Label3", {631, 26, 7, 13}, L"(", L""));
+    CheckBox8 = window.addCheckBox(top, spec(L"CheckBox8", {644, 24, 70, 17}, L"QSL置換", kQslReplaceHint), false);
+    Edit1 = window.addUpperCaseEdit(top, spec(L"Edit1", {717, 23, 16, 21}, L"J", kQslReplaceHint), 1);
+    Label2 = window.addLabel(top, spec(L"Label2", {737, 26, 14, 13}, L"→", L""));
+    Edit2 = window.addUpperCaseEdit(top, spec(L"Edit2", {752, 23, 16, 21}, L"N", kQslReplaceHint), 1);
+    Label4 = window.addLabel(top, spec(L"Label4", {774, 26, 7, 13}, L")", L""));
+    Button3 = window.addButton(top, spec(L"Button3", {63, 33, 57, 30}, L"再読込", L"", true, false));
+    CheckBox6 = window.addCheckBox(
+        top,
+        spec(L"CheckBox6", {128, 37, 97, 17}, L"移動QTH空欄",
+             L"移動局でQTH空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください", true,
+             false),
+        true);
+    CheckBox7 = window.addCheckBox(
+        top, spec(L"CheckBox7", {228, 37, 102, 17}, L"Code有りﾁｪｯｸ", L"Code有りの行頭チェックをONにする", true, false),
+        true);
+
+    const int listHeight = kClientSize.height - kTopBandHeight - kBottomBandHeight;
+    ListView1 = window.addListView(
+        spec(L"ListView1", {0, kTopBandHeight, kClientSize.width, listHeight}, L"",
+             L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。"),
+        ui::FontFace::Mincho);
+
+    Panel2 = window.addPanel(
+        spec(L"Panel2", {0, kClientSize.height - kBottomBandHeight, kClientSize.width, kBottomBandHeight}, L"", L""));
+    StatusBar1 =
+        window.addStatusBar(*Panel2, spec(L"StatusBar1", {0, 0, kClientSize.width, kBottomBandHeight}, L"", L""));
+}
+
+void TForm1::bindEvents()
+{
+    DateTimePicker1->onChange = [this] { DateTimePicker1Change(); };
+    DateTimePicker1->onCloseUp = [this] { DateTimePicker1CloseUp(); };
+    DateTimePicker2->onChange = [this] { DateTimePicker1Change(); };
+    DateTimePicker2->onCloseUp = [this] { DateTimePicker1CloseUp(); };
+    CheckBox2->onClick = [this] { CheckBox2Click(); };
+    Button1->onClick = [this] { Button1Click(); };
+    Button2->onClick = [this] { Button2Click(); };
+    CheckBox1->onClick = [this] { CheckBox1Click(); };
+    CheckBox3->onClick = [this] { CheckBox3Click(); };
+    CheckBox4->onClick = [this] { CheckBox1Click(); };
+    CheckBox5->onClick = [this] { CheckBox1Click(); };
+    CheckBox6->onClick = [this] { CheckBox1Click(); };
+    Button3->onClick = [this] { Button3Click(); };
+    CheckBox7->onClick = [this] { CheckBox7Click(); };
+    ListView1->onChange = [this](int row, ui::ItemChange change) { ListView1Change(row, change); };
+    form->onKeyPress = [this](wchar_t key) { FormKeyPress(key); };
+    form->onCloseQuery = [this] { return onCloseQuery(); };
+    form->onClose = [this] { FormClose(); };
+}
+
+// Both pickers get a valid date through the same path as a user's change.
+// The listing this starts finds the log library not yet bound and only
+// says so; FormCreate sets the real dates and runs the first real listing.
+void TForm1::primeDatePickers()
+{
+    const ui::Date today = todayUtc();
+    DateTimePicker1->notifyChanged(today);
+    DateTimePicker2->notifyChanged(today);
+}
+
+void TForm1::createWorkers(const HttpClientFactory& makeHttpClient)
+{
+    const std::wstring userAgent = text::sjisToWide(lookup::licenceUserAgent);
+    for (std::size_t index = 0; index < workers.size(); ++index) {
+        const int number = static_cast<int>(index) + 1;
+        NetHTTPRequest[index] = makeHttpClient(number, userAgent);
+        if (!NetHTTPRequest[index])
+            throw std::runtime_error("no HTTP client for fetch worker " + std::to_string(number));
+        workers[index] = std::make_unique<lookup::TMyThread>(number, *NetHTTPRequest[index], workerSignal);
+    }
+}
+
+// All five are asked first, so they wind down together; each destruction
+// then joins its thread.
+void TForm1::stopWorkers()
+{
+    for (auto& worker : workers) {
+        if (worker)
+            worker->requestTerminate();
+    }
+    for (auto& worker : workers)
+        worker.reset();
+}
+
+void TForm1::FormCreate()
+{
+    programFolder = folderOf(application_.programPath());
+    if (!logLibrary.bound())
+        logLibrary.bind(programFolder + kLogLibraryFile);
+    form->setCaption(kCaption);
+    for (const ColumnSpec& column : kColumns)
+        ListView1->addColumn(std::wstring(column.caption), column.width);
+
+    const ui::Date today = todayLocal();
+    for (ui::DatePicker* picker : {DateTimePicker1.get(), DateTimePicker2.get()}) {
+        picker->setRange(kEarliestDate, kLatestDate);
+        picker->setDate(today);
+    }
+    DateTimePicker1Change();
+}
+
+void TForm1::FormKeyPress(wchar_t key)
+{
+    if (key == kEscape)
+        abortRequested = true;
+}
+
+void TForm1::FormClose()
+{
+    closed_ = true;
+    if (logLibrary.bound())
+        logLibrary.unbind();
+    stopWorkers();
+}
+
+void TForm1::showStatus(const std::wstring& text) { StatusBar1->setSimpleText(text); }
+
+std::wstring TForm1::countsText() const
+{
+    return L" ログ更新対象 " + std::to_wstring(checkedCount) + L"／" + std::to_wstring(listedCount) + L"／"
+           + std::to_wstring(periodCount);
+}
+
+// --- one operation at a time --------------------------------------------
+
+bool TForm1::runOperation(Operation operation, const std::function<void()>& body)
+{
+    if (closed_ || closeRequested_)
+        return false;
+    if (operation_ != Operation::None) {
+        // A listing asked for meanwhile would empty the list the running
+        // operation works on; it runs once that operation has ended.
+        if (operation == Operation::Listing)
+            relistPending_ = true;
+        return false;
+    }
+
+    runGuarded(operation, body);
+    while (relistPending_ && !closeRequested_) {
+        relistPending_ = false;
+        runGuarded(Operation::Listing, [this] { listContacts(); });
+    }
+    relistPending_ = false;
+    if (closeRequested_ && !closed_)
+        form->close();
+    return true;
+}
+
+void TForm1::runGuarded(Operation operation, const std::function<void()>& body)
+{
+    try {
+        OperationScope scope(operation_, operation);
+        body();
+    } catch (const std::exception& error) {
+        application_.showException(error);
+    } catch (...) {
+        application_.showException(UnknownException{});
+    }
+}
+
+// The window closes only between operations; one that runs is asked to end
+// first, and the window closes once it has returned.
+bool TForm1::onCloseQuery()
+{
+    if (operation_ == Operation::None)
+        return true;
+    closeRequested_ = true;
+    return false;
+}
+
+} // namespace tokoroya::shell
