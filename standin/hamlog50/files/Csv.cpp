@@ -85,7 +85,8 @@ std::string storedDate(std::string date)
 void checkFits(const std::string& value, std::size_t width, std::string_view name)
 {
     if (value.size() > width)
-        throw CsvError(std::string(name) + " \"" + value + "\" is longer than " + std::to_string(width) + " bytes");
+        throw CsvError(std::string(name) + " \"" + sjisToUtf8Escaped(value) + "\" is longer than " +
+                       std::to_string(width) + " bytes");
 }
 
 } // namespace

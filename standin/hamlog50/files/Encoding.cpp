@@ -186,6 +186,11 @@ std::string sjisToUtf8Escaped(std::string_view sjis)
             ++i;
             continue;
         }
+        if (byte == '\\') {
+            out += "\\\\";
+            ++i;
+            continue;
+        }
         if (byte < 0x80) {
             appendEscape(out, byte);
             ++i;
