@@ -1,0 +1,33 @@
+// The program entry on Windows: the Win32 widget back end and the WinHTTP
+// client for the fetch workers, handed to the program's own start.
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "lookup/workers/WinHttpClient.h"
+#include "shell/Program.h"
+#include "text/Codec.h"
+#include "ui/win32/MessageBoxes.h"
+#include "ui/win32/Win32Application.h"
+
+using tokoroya::ui::win32::Win32Application;
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    const std::wstring title(Win32Application::kTitle);
+    try {
+        Win32Application application(instance);
+        return tokoroya::shell::runProgram(application, [](int, const std::wstring& userAgent) {
+            return std::make_unique<tokoroya::lookup::WinHttpClient>(userAgent);
+        });
+    } catch (const std::exception& error) {
+        // Only the application's own setup gets here; everything later is
+        // shown by the application itself.
+        tokoroya::ui::win32::showErrorBox(nullptr, tokoroya::text::sjisToWide(error.what()), title);
+    } catch (...) {
+        tokoroya::ui::win32::showErrorBox(nullptr, L"", title);
+    }
+    return 0;
+}

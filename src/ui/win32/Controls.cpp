@@ -1,0 +1,311 @@
+#include "ui/win32/Controls.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+#include "ui/win32/Layout.h"
+
+namespace tokoroya::ui::win32 {
+namespace {
+
+SYSTEMTIME systemTimeOf(Date date)
+{
+    SYSTEMTIME time{};
+    time.wYear = static_cast<WORD>(date.year);
+    time.wMonth = static_cast<WORD>(date.month);
+    time.wDay = static_cast<WORD>(date.day);
+    return time;
+}
+
+Date dateOf(const SYSTEMTIME& time)
+{
+    return Date{time.wYear, time.wMonth, time.wDay};
+}
+
+// Flips a flag for the length of a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag), before_(std::exchange(flag, true)) {}
+    ~FlagScope() { flag_ = before_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool before_;
+};
+
+} // namespace
+
+Bounds boundsInParent(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return Bounds{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::wstring windowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// --- Panel ------------------------------------------------------------------
+
+Win32Panel::Win32Panel(HWND window, std::shared_ptr<EventRoutes> routes, Bounds design)
+    : WindowControl(window, std::move(routes)), design_(design)
+{
+}
+
+void Win32Panel::setEnabled(bool enabled)
+{
+    const HWND focus = GetFocus();
+    if (!enabled && focus && IsChild(window_, focus))
+        SetFocus(GetAncestor(window_, GA_ROOT));
+    EnableWindow(window_, enabled ? TRUE : FALSE);
+}
+
+// --- Button, check box, edit ------------------------------------------------
+
+void Win32Button::onCommand(int notifyCode)
+{
+    if (notifyCode == BN_CLICKED && onClick)
+        onClick();
+}
+
+bool Win32CheckBox::checked() const
+{
+    return SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32CheckBox::setChecked(bool checked)
+{
+    SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32CheckBox::onCommand(int notifyCode)
+{
+    if (notifyCode == BN_CLICKED && onClick)
+        onClick();
+}
+
+std::wstring Win32Edit::text() const
+{
+    return windowText(window_);
+}
+
+void Win32Edit::setText(const std::wstring& text)
+{
+    SetWindowTextW(window_, text.c_str());
+}
+
+// --- Date picker --------------------------------------------------------------
+
+Date Win32DatePicker::date() const
+{
+    SYSTEMTIME time{};
+    if (SendMessageW(window_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID)
+        return Date{};
+    return dateOf(time);
+}
+
+void Win32DatePicker::setDate(Date date)
+{
+    const FlagScope setting(settingDate_);
+    SYSTEMTIME time = systemTimeOf(date);
+    SendMessageW(window_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+}
+
+void Win32DatePicker::setRange(Date earliest, Date latest)
+{
+    SYSTEMTIME range[2] = {systemTimeOf(earliest), systemTimeOf(latest)};
+    SendMessageW(window_, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
+}
+
+void Win32DatePicker::notifyChanged(Date date)
+{
+    setDate(date);
+    NMDATETIMECHANGE change{};
+    change.nmhdr.hwndFrom = window_;
+    change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window_));
+    change.nmhdr.code = DTN_DATETIMECHANGE;
+    change.dwFlags = GDT_VALID;
+    change.st = systemTimeOf(date);
+    SendMessageW(GetParent(window_), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
+}
+
+LRESULT Win32DatePicker::onNotify(NMHDR& header)
+{
+    switch (header.code) {
+    case DTN_DATETIMECHANGE:
+        if (!settingDate_)
+            takeNotifiedDate(reinterpret_cast<const NMDATETIMECHANGE&>(header));
+        break;
+    case DTN_CLOSEUP:
+        if (onCloseUp)
+            onCloseUp();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The control notifies after it took a user's date. A notification that did
+// not come from the control (notifyChanged, or a program driving the window)
+// carries a date the control does not show yet: the control takes it first,
+// and a date it refuses (outside its range) changes nothing.
+void Win32DatePicker::takeNotifiedDate(const NMDATETIMECHANGE& change)
+{
+    if (change.dwFlags != GDT_VALID)
+        return;
+    const Date notified = dateOf(change.st);
+    if (date() != notified) {
+        setDate(notified);
+        if (date() != notified)
+            return;
+    }
+    if (onChange)
+        onChange();
+}
+
+// --- List view ----------------------------------------------------------------
+
+class Win32ListView::QuietScope : public FlagScope {
+public:
+    explicit QuietScope(Win32ListView& list) : FlagScope(list.quiet_) {}
+};
+
+Win32ListView::Win32ListView(HWND window, std::shared_ptr<EventRoutes> routes, int dpi)
+    : WindowControl(window, std::move(routes)), dpi_(dpi)
+{
+}
+
+void Win32ListView::addColumn(const std::wstring& caption, int width)
+{
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = const_cast<wchar_t*>(caption.c_str());
+    column.cx = scaleToDpi(width, dpi_);
+    column.iSubItem = columnCount();
+    SendMessageW(window_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column.iSubItem), reinterpret_cast<LPARAM>(&column));
+    designWidths_.push_back(width);
+}
+
+int Win32ListView::columnCount() const
+{
+    const auto header = reinterpret_cast<HWND>(SendMessageW(window_, LVM_GETHEADER, 0, 0));
+    return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+void Win32ListView::clear()
+{
+    const QuietScope quiet(*this);
+    SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0);
+}
+
+int Win32ListView::itemCount() const
+{
+    return static_cast<int>(SendMessageW(window_, LVM_GETITEMCOUNT, 0, 0));
+}
+
+int Win32ListView::addItem(const std::wstring& caption)
+{
+    const QuietScope quiet(*this);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = itemCount();
+    item.pszText = const_cast<wchar_t*>(caption.c_str());
+    return static_cast<int>(SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+std::wstring Win32ListView::text(int row, int column) const
+{
+    std::wstring buffer(128, L'\0');
+    for (;;) {
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(buffer.size());
+        const auto length = static_cast<std::size_t>(
+            SendMessageW(window_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+        if (length + 1 < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);  // the text filled the buffer: it may be longer
+    }
+}
+
+void Win32ListView::setText(int row, int column, const std::wstring& text)
+{
+    const QuietScope quiet(*this);
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(window_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+bool Win32ListView::checked(int row) const
+{
+    const auto state = static_cast<UINT>(
+        SendMessageW(window_, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+    return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);  // image 2: the ticked box
+}
+
+void Win32ListView::setChecked(int row, bool checked)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+    SendMessageW(window_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+LRESULT Win32ListView::onNotify(NMHDR& header)
+{
+    if (header.code != LVN_ITEMCHANGED || quiet_ || !onChange)
+        return 0;
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if (change.uChanged & LVIF_STATE)
+        onChange(change.iItem, ItemChange::State);
+    else if (change.uChanged & LVIF_TEXT)
+        onChange(change.iItem, ItemChange::Text);
+    else if (change.uChanged & LVIF_IMAGE)
+        onChange(change.iItem, ItemChange::Image);
+    return 0;
+}
+
+void Win32ListView::onDpiChanged(int dpi)
+{
+    dpi_ = dpi;
+    for (std::size_t column = 0; column < designWidths_.size(); ++column) {
+        SendMessageW(window_, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(scaleToDpi(designWidths_[column], dpi), 0));
+    }
+}
+
+// --- Status bar ---------------------------------------------------------------
+
+Win32StatusBar::Win32StatusBar(HWND window, std::shared_ptr<EventRoutes> routes)
+    : WindowControl(window, std::move(routes))
+{
+    SendMessageW(window_, SB_SIMPLE, TRUE, 0);
+}
+
+std::wstring Win32StatusBar::simpleText() const
+{
+    const auto length = LOWORD(SendMessageW(window_, SB_GETTEXTLENGTHW, SB_SIMPLEID, 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(window_, SB_GETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+
+void Win32StatusBar::setSimpleText(const std::wstring& text)
+{
+    SendMessageW(window_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+} // namespace tokoroya::ui::win32
