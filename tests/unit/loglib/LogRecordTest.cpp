@@ -84,10 +84,8 @@ TEST(LogRecordAddress, OffsetMustLieInsideTheTextArea)
     for (const auto& c : cases) {
         setRelativeAddress(record.data(), record::kNameAddress, c.offset);
         const auto offset = addressedTextOffset(record.data(), record::kNameAddress);
-        if (c.accepted)
-            EXPECT_EQ(offset, std::optional<std::size_t>(c.offset));
-        else
-            EXPECT_EQ(offset, std::nullopt) << c.offset;
+        const auto expected = c.accepted ? std::optional<std::size_t>(c.offset) : std::nullopt;
+        EXPECT_EQ(offset, expected) << c.offset;
     }
 }
 
