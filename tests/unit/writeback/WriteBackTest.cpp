@@ -1,0 +1,536 @@
+// The log write-back over the headless window and the log library stand-in,
+// on a log made from tests/fixtures/writeback/log.csv. The list is filled by
+// the real listing; the addresses and codes a lookup would have found are put
+// into the rows by the test.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WorkflowWindow.h"
+#include "files/Dbf.h"
+#include "files/LogFiles.h"
+#include "text/Codec.h"
+
+namespace tokoroya::coderes::test {
+namespace {
+
+using shell::colCode;
+using shell::colFoundCode;
+using shell::colLicenceAddress;
+using shell::colNo;
+using shell::colQsl;
+using shell::colQth;
+
+constexpr ui::Date kListedDay{2024, 6, 1};
+// The fixture lists eight rows on that day, row i showing record i + 1:
+// rows 0 to 4 and 7 checked, row 5 (QTH, no Code) and row 6 (Code, no QTH)
+// unchecked.
+constexpr int kListedRows = 8;
+constexpr int kCheckedRows = 6;
+
+const std::wstring kNoLicence(shell::kNoLicenceMarker);
+const std::wstring kBusy(shell::kBusyMarker);
+const std::wstring kConfirmText = L"ログを更新しますか？\n\n事前にログをバックアップしていますか？";
+
+std::wstring progress(int checked, int written)
+{
+    return countsLine(checked, kListedRows, kListedRows) + L"   更新中...  件数 " + std::to_wstring(written);
+}
+
+std::wstring finished(int checked, int written)
+{
+    return countsLine(checked, kListedRows, kListedRows) + L"  【 更新終了  件数 " + std::to_wstring(written) + L" 】";
+}
+
+// The record number of a listed row.
+int recordOf(int row) { return row + 1; }
+
+class WriteBack : public ::testing::Test {
+protected:
+    void SetUp() override { prepare(window); }
+
+    static void prepare(WorkflowWindow& w, int qthWidth = hamlog::kDefaultQthWidth, bool tracing = false)
+    {
+        w.writeLogFromFixture("writeback/log.csv", qthWidth);
+        w.writeMasterFromFixture("coderes/master.csv");
+        if (tracing)
+            w.installTracingLibrary();
+        else
+            w.installLibrary();
+        w.open();
+        w.listDay(kListedDay);
+        ASSERT_EQ(w.list().itemCount(), kListedRows);
+        ASSERT_EQ(w.form().checkedCount, kCheckedRows);
+    }
+
+    // What the lookup and the code resolution leave: an address and a code
+    // per row, Button2 usable.
+    static void setFound(WorkflowWindow& w, int row, const std::wstring& address, const std::wstring& code)
+    {
+        w.list().setText(row, colLicenceAddress, address);
+        w.list().setText(row, colFoundCode, code);
+        w.form().Button2->setEnabled(true);
+    }
+
+    // The user answers the confirmation with `ok`.
+    static void clickButton2(WorkflowWindow& w, bool ok = true)
+    {
+        w.application().setConfirmAnswer(ok);
+        ASSERT_TRUE(w.button(2).click());
+    }
+
+    // The log file as it must be after the contacts in `changed` (by record
+    // number) were written into the file `before`: every other byte equal.
+    static std::string logWithChanges(WorkflowWindow& w, const std::string& before,
+                                      const std::map<int, hamlog::LogContact>& changed)
+    {
+        const auto table = hamlog::DbfTable::open(hamlog::logPath(w.folder()));
+        const hamlog::LogSchema schema(table);
+        std::string expected = before;
+        for (const auto& [number, contact] : changed) {
+            const auto offset = static_cast<std::size_t>(table.recordOffset(static_cast<std::uint32_t>(number)));
+            const std::string base = before.substr(offset, table.recordLength());
+            expected.replace(offset, base.size(), schema.record(contact, base));
+        }
+        return expected;
+    }
+
+    WorkflowWindow window;
+};
+
+TEST_F(WriteBack, WritesQthAndCodeOfEveryCheckedRowAndNothingElse)
+{
+    const std::string before = window.logBytes();
+    const auto contacts = window.readLog();
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    setFound(window, 1, L"茨城県竜ヶ崎市", L"1410");
+    setFound(window, 3, L"北海道虻田郡(胆振)洞爺湖町", L"01058A");
+    setFound(window, 5, L"東京都八丈支庁八丈町", L"100118");  // unchecked: not written
+    setFound(window, 7, L"千葉県鎌ヶ谷市", L"1224");
+    window.window().setScreenOrigin({300, 200});
+    clickButton2(window);
+
+    // The confirmation, left of and below the button.
+    ASSERT_EQ(window.application().confirmations().size(), 1u);
+    const auto& box = window.application().confirmations().front();
+    EXPECT_EQ(box.text, kConfirmText);
+    EXPECT_EQ(box.caption, L"確認");
+    const ui::Bounds button = window.form().Button2->bounds();
+    EXPECT_EQ(box.where.x, 300 + button.left - 150);
+    EXPECT_EQ(box.where.y, 200 + button.top + 100);
+
+    // Rows 2 and 4 are checked with nothing found: they are written too, and
+    // their empty QTH and Code stay empty.
+    std::map<int, hamlog::LogContact> changed;
+    const std::map<int, std::pair<const char*, const char*>> written = {
+        {0, {"東京都千代田区", "100101"}}, {1, {"茨城県竜ヶ崎市", "1410"}},       {2, {"", ""}},
+        {3, {"北海道虻田郡(胆振)洞爺湖町", "01058A"}}, {4, {"", ""}}, {7, {"千葉県鎌ヶ谷市", "1224"}},
+    };
+    for (const auto& [row, texts] : written) {
+        hamlog::LogContact contact = contacts[static_cast<std::size_t>(row)];
+        contact.qth = sjis(texts.first);
+        contact.code = texts.second;
+        changed[recordOf(row)] = contact;
+        EXPECT_EQ(window.cell(row, colQth), text::utf8ToWide(texts.first)) << "row " << row;
+        EXPECT_EQ(window.cell(row, colCode), text::utf8ToWide(texts.second)) << "row " << row;
+    }
+    auto expectedContacts = contacts;
+    for (const auto& [number, contact] : changed)
+        expectedContacts[static_cast<std::size_t>(number - 1)] = contact;
+    EXPECT_EQ(window.readLog(), expectedContacts);
+    EXPECT_EQ(window.logBytes(), logWithChanges(window, before, changed));
+
+    // The unchecked row is left alone in the list as in the log.
+    EXPECT_EQ(window.cell(5, colQth), L"旧住所");
+    EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, true, true, true, false, false, true}));
+    EXPECT_EQ(window.status(), finished(kCheckedRows, 6));
+    EXPECT_FALSE(window.form().Button2->enabled());
+}
+
+TEST_F(WriteBack, ShowsItsProgressAfterEveryRowWritten)
+{
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(window, row, L"東京都千代田区", L"100101");
+    window.recordStatusAtPumps(10);
+    const int pumpsBefore = window.application().pumpCount();
+    clickButton2(window);
+
+    EXPECT_EQ(window.application().pumpCount() - pumpsBefore, kCheckedRows);
+    std::vector<std::wstring> expected;
+    for (int written = 1; written <= kCheckedRows; ++written)
+        expected.push_back(progress(kCheckedRows, written));
+    EXPECT_EQ(window.statusAtPumps(), expected);
+}
+
+TEST_F(WriteBack, CancelChangesNothing)
+{
+    const std::string before = window.logBytes();
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    const std::wstring statusBefore = window.status();
+    clickButton2(window, false);
+
+    EXPECT_EQ(window.application().confirmations().size(), 1u);
+    EXPECT_EQ(window.logBytes(), before);
+    EXPECT_EQ(window.status(), statusBefore);
+    EXPECT_EQ(window.cell(0, colQth), L"");
+    EXPECT_EQ(window.form().checkedCount, kCheckedRows);
+    EXPECT_TRUE(window.form().Button2->enabled());
+}
+
+TEST_F(WriteBack, WithNoRowCheckedTheRunWritesNothing)
+{
+    const std::string before = window.logBytes();
+    for (int row = 0; row < kListedRows; ++row) {
+        setFound(window, row, L"東京都千代田区", L"100101");
+        if (window.list().checked(row))
+            window.list().toggleCheck(row);
+    }
+    ASSERT_EQ(window.form().checkedCount, 0);
+    window.form().Button2->setEnabled(true);
+    clickButton2(window);
+
+    EXPECT_EQ(window.logBytes(), before);
+    EXPECT_EQ(window.status(), finished(0, 0));
+    EXPECT_FALSE(window.form().Button2->enabled());
+}
+
+TEST_F(WriteBack, ABusyRowLosesItsMarkAndIsNotWritten)
+{
+    const auto contacts = window.readLog();
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    setFound(window, 1, kBusy, L"");
+    clickButton2(window);
+
+    EXPECT_FALSE(window.list().checked(1));
+    EXPECT_EQ(window.readLog()[1], contacts[1]);
+    EXPECT_EQ(window.cell(1, colQth), L"");
+    // The list's change handling counted the marks again.
+    EXPECT_EQ(window.form().checkedCount, kCheckedRows - 1);
+    EXPECT_EQ(window.status(), finished(kCheckedRows - 1, kCheckedRows - 1));
+    EXPECT_EQ(window.readLog()[0].qth, sjis("東京都千代田区"));
+}
+
+TEST_F(WriteBack, AContactChangedInTheLogSinceTheListingIsNotWritten)
+{
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(window, row, L"東京都千代田区", L"100101");
+    // Behind the program's back the log changes: record 1's His, record 2's
+    // Remarks2, record 3's Name.
+    auto changedLog = window.readLog();
+    changedLog[0].his = "57";
+    changedLog[1].remarks2 = "";
+    changedLog[2].name = sjis("田中");
+    window.writeLog(changedLog);
+    clickButton2(window);
+
+    const auto after = window.readLog();
+    for (int row : {0, 1, 2}) {
+        EXPECT_EQ(after[static_cast<std::size_t>(row)], changedLog[static_cast<std::size_t>(row)]) << "row " << row;
+        EXPECT_TRUE(window.list().checked(row)) << "row " << row;
+        EXPECT_EQ(window.cell(row, colQth), L"") << "row " << row;
+    }
+    for (int row : {3, 4, 7})
+        EXPECT_EQ(after[static_cast<std::size_t>(row)].qth, sjis("東京都千代田区")) << "row " << row;
+    EXPECT_EQ(window.status(), finished(kCheckedRows, 3));
+}
+
+TEST_F(WriteBack, ARowWhoseRecordNumberNamesNoRecordIsPassedOver)
+{
+    const std::string before = window.logBytes();
+    const std::vector<std::wstring> numbers = {L"abc", L"", L"9999", L"-1", L"0"};
+    for (int row = 0; row < kListedRows; ++row) {
+        setFound(window, row, L"東京都千代田区", L"100101");
+        if (row < static_cast<int>(numbers.size()))
+            window.list().setText(row, colNo, numbers[static_cast<std::size_t>(row)]);
+    }
+    // Row 7 ("   8", with its leading spaces) still names record 8.
+    window.list().setText(7, colNo, L"   8");
+    clickButton2(window);
+
+    const auto after = window.readLog();
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(window.cell(row, colQth), L"") << "row " << row;
+    EXPECT_EQ(after[7].qth, sjis("東京都千代田区"));
+    EXPECT_EQ(window.status(), finished(kCheckedRows, 1));
+    EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, true, true, true, false, false, true}));
+    std::map<int, hamlog::LogContact> changed{{8, after[7]}};
+    EXPECT_EQ(window.logBytes(), logWithChanges(window, before, changed));
+}
+
+TEST(WriteBackCuts, QthAndCodeAreCutToTheirRoomWithoutHalfCharacters)
+{
+    // A log whose QTH holds at most 11 bytes.
+    WorkflowWindow w;
+    w.writeLogFromFixture("writeback/log.csv", 11);
+    w.writeMasterFromFixture("coderes/master.csv");
+    w.installLibrary();
+    w.open();
+    w.listDay(kListedDay);
+    ASSERT_EQ(w.list().itemCount(), kListedRows);
+
+    const struct {
+        int row;
+        std::wstring address, code;
+        std::wstring qth, writtenCode;  // as written and shown
+    } cases[] = {
+        // 14 bytes: the 11th byte would be half of "田"
+        {0, L"東京都千代田区", L"1234567", L"東京都千代", L"123456"},
+        {1, L"ABCDEFGHIJKLMN", L"12345あ", L"ABCDEFGHIJK", L"12345"},
+        {2, L"ABCDEFGHIJK", L"あいう", L"ABCDEFGHIJK", L"あいう"},
+        {3, L"A東京都千代田区", L"1あいう", L"A東京都千代", L"1あい"},
+    };
+    for (const auto& c : cases) {
+        w.list().setText(c.row, colLicenceAddress, c.address);
+        w.list().setText(c.row, colFoundCode, c.code);
+    }
+    w.application().setConfirmAnswer(true);
+    w.form().Button2Click();
+
+    const auto after = w.readLog();
+    for (const auto& c : cases) {
+        const auto& contact = after[static_cast<std::size_t>(c.row)];
+        EXPECT_EQ(contact.qth, text::wideToSjis(c.qth)) << "row " << c.row;
+        EXPECT_EQ(contact.code, text::wideToSjis(c.writtenCode)) << "row " << c.row;
+        EXPECT_EQ(w.cell(c.row, colQth), c.qth) << "row " << c.row;
+        EXPECT_EQ(w.cell(c.row, colCode), c.writtenCode) << "row " << c.row;
+    }
+}
+
+struct QslCase {
+    int row;               // old QSL: JE, J, E, "", JJE, -, -, ""
+    std::wstring address;  // the new QTH
+    const char* qsl;       // the log's QSL afterwards
+    std::wstring shown;    // colQsl afterwards
+};
+
+class QslReplacement : public WriteBack {
+protected:
+    void runWith(const std::vector<QslCase>& cases)
+    {
+        for (const auto& c : cases)
+            setFound(window, c.row, c.address, L"");
+        clickButton2(window);
+        const auto after = window.readLog();
+        for (const auto& c : cases) {
+            EXPECT_EQ(after[static_cast<std::size_t>(c.row)].qsl, c.qsl) << "row " << c.row;
+            EXPECT_EQ(window.cell(c.row, colQsl), c.shown) << "row " << c.row;
+            EXPECT_EQ(after[static_cast<std::size_t>(c.row)].qth, text::wideToSjis(c.address)) << "row " << c.row;
+        }
+    }
+};
+
+TEST_F(QslReplacement, ReplacesEveryLetterForStationsWithoutALicenceRecord)
+{
+    window.checkBox(8).click();
+    ASSERT_TRUE(window.checkBox(8).checked());
+    runWith({
+        {0, kNoLicence, "NE", L"NE"},
+        {1, kNoLicence, "N", L"N"},
+        {2, kNoLicence, "E", L"E"},
+        {3, kNoLicence, "", L""},
+        {4, kNoLicence, "NNE", L"NNE"},
+        // a found address never touches the QSL
+        {7, L"東京都千代田区", "", L""},
+    });
+}
+
+TEST_F(QslReplacement, LeavesTheQslAloneForAFoundAddress)
+{
+    window.checkBox(8).click();
+    runWith({{0, L"東京都千代田区", "JE", L"JE"}, {4, L"【免許情報なし】東京", "JJE", L"JJE"}});
+}
+
+TEST_F(QslReplacement, NeedsCheckBox8AndBothLetters)
+{
+    // CheckBox8 starts unchecked.
+    ASSERT_FALSE(window.checkBox(8).checked());
+    runWith({{0, kNoLicence, "JE", L"JE"}});
+
+    WorkflowWindow noLetter;
+    prepare(noLetter);
+    noLetter.checkBox(8).click();
+    ASSERT_TRUE(noLetter.edit(1).type(L""));
+    setFound(noLetter, 0, kNoLicence, L"");
+    clickButton2(noLetter);
+    EXPECT_EQ(noLetter.readLog()[0].qsl, "JE");
+
+    WorkflowWindow noReplacement;
+    prepare(noReplacement);
+    noReplacement.checkBox(8).click();
+    ASSERT_TRUE(noReplacement.edit(2).type(L""));
+    setFound(noReplacement, 0, kNoLicence, L"");
+    clickButton2(noReplacement);
+    EXPECT_EQ(noReplacement.readLog()[0].qsl, "JE");
+}
+
+TEST_F(QslReplacement, AResultLongerThanTheFieldLeavesTheOldText)
+{
+    window.checkBox(8).click();
+    ASSERT_TRUE(window.edit(2).type(L"Ｎ"));
+    runWith({
+        {0, kNoLicence, "\x82\x6d" "E", L"ＮE"},
+        {4, kNoLicence, "\x82\x6d\x82\x6d" "E", L"ＮＮE"},  // exactly 5 bytes
+    });
+    // "JJJ" would become 6 bytes: the QTH is written, the QSL stays.
+    WorkflowWindow longer;
+    prepare(longer);
+    longer.checkBox(8).click();
+    ASSERT_TRUE(longer.edit(2).type(L"Ｎ"));
+    longer.list().toggleCheck(5);
+    setFound(longer, 5, kNoLicence, L"");
+    clickButton2(longer);
+    EXPECT_EQ(longer.readLog()[5].qsl, "JJJ");
+    EXPECT_EQ(longer.readLog()[5].qth, text::wideToSjis(kNoLicence));
+    EXPECT_EQ(longer.cell(5, colQsl), L"JJJ");
+}
+
+TEST_F(QslReplacement, ACutMarkerIsNoMarker)
+{
+    WorkflowWindow small;
+    prepare(small, 15);
+    small.checkBox(8).click();
+    setFound(small, 0, kNoLicence, L"");
+    clickButton2(small);
+    EXPECT_EQ(small.readLog()[0].qsl, "JE");
+    EXPECT_EQ(small.readLog()[0].qth, sjis("【免許情報なし"));
+}
+
+TEST_F(WriteBack, AnUpdateTheLibraryRefusesLeavesTheRowAsItWas)
+{
+    const std::string before = window.logBytes();
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(window, row, L"東京都千代田区", L"100101");
+    window.setLibrarySetting("HAMLOG50_FAIL", "THW_update:" + std::to_string(recordOf(1)));
+    const int pumpsBefore = window.application().pumpCount();
+    clickButton2(window);
+
+    EXPECT_EQ(window.cell(1, colQth), L"");
+    EXPECT_EQ(window.cell(1, colCode), L"");
+    EXPECT_TRUE(window.list().checked(1));
+    EXPECT_EQ(window.readLog()[1].qth, "");
+    EXPECT_EQ(window.readLog()[2].qth, sjis("東京都千代田区"));
+    // The refused row pumps the messages as well.
+    EXPECT_EQ(window.application().pumpCount() - pumpsBefore, kCheckedRows);
+    EXPECT_EQ(window.status(), finished(kCheckedRows, kCheckedRows - 1));
+    EXPECT_NE(window.logBytes(), before);
+}
+
+TEST_F(WriteBack, AnEmptyAddressOrCodeNeverWipesWhatTheLogHolds)
+{
+    window.list().toggleCheck(5);  // QTH "旧住所", no Code
+    window.list().toggleCheck(6);  // Code "100101", no QTH
+    setFound(window, 5, L"", L"1410");
+    setFound(window, 6, L"東京都千代田区", L"");
+    clickButton2(window);
+
+    const auto after = window.readLog();
+    EXPECT_EQ(after[5].qth, sjis("旧住所"));
+    EXPECT_EQ(after[5].code, "1410");
+    EXPECT_EQ(after[6].qth, sjis("東京都千代田区"));
+    EXPECT_EQ(after[6].code, "100101");
+    // The list shows what the log holds.
+    EXPECT_EQ(window.cell(5, colQth), L"旧住所");
+    EXPECT_EQ(window.cell(5, colCode), L"1410");
+    EXPECT_EQ(window.cell(6, colQth), L"東京都千代田区");
+    EXPECT_EQ(window.cell(6, colCode), L"100101");
+}
+
+TEST_F(WriteBack, AFailedOpeningWritesNothingAndDisablesButton2)
+{
+    const std::string before = window.logBytes();
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
+    clickButton2(window);
+    EXPECT_EQ(window.status(), L" データベースが開けません");
+    EXPECT_EQ(window.logBytes(), before);
+    EXPECT_FALSE(window.form().Button2->enabled());
+}
+
+TEST_F(WriteBack, AFolderTooLongForTheLibrarysPathIsRefusedLikeAFailedOpening)
+{
+    const std::string before = window.logBytes();
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    window.form().programFolder = std::string(300, 'x') + "/";
+    clickButton2(window);
+    EXPECT_EQ(window.status(), L" データベースが開けません");
+    EXPECT_EQ(window.logBytes(), before);
+    EXPECT_FALSE(window.form().Button2->enabled());
+}
+
+TEST_F(WriteBack, CommandsDuringTheRunAreRefused)
+{
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(window, row, L"東京都千代田区", L"100101");
+    window.application().afterPumps(1, [&] {
+        window.button(2).click();
+        window.button(1).click();
+    });
+    clickButton2(window);
+
+    EXPECT_EQ(window.application().confirmations().size(), 1u);
+    EXPECT_EQ(window.status(), finished(kCheckedRows, kCheckedRows));
+    for (int row = 0; row < kListedRows; ++row)
+        EXPECT_EQ(window.cell(row, colLicenceAddress), L"東京都千代田区") << "row " << row;
+}
+
+TEST_F(WriteBack, AListingAskedForDuringTheRunWaitsForItsEnd)
+{
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(window, row, L"東京都千代田区", L"100101");
+    window.application().afterPumps(1, [&] { window.listDay(kListedDay); });
+    clickButton2(window);
+
+    // Every checked row was written: the list stayed under the run.
+    const auto after = window.readLog();
+    for (int row : {0, 1, 2, 3, 4, 7})
+        EXPECT_EQ(after[static_cast<std::size_t>(row)].qth, sjis("東京都千代田区")) << "row " << row;
+}
+
+class TracedWriteBack : public WriteBack {
+protected:
+    void SetUp() override
+    {
+        if (!WorkflowWindow::tracingAvailable())
+            GTEST_SKIP() << "this build has no tracing library";
+        prepare(traced, hamlog::kDefaultQthWidth, true);
+        traced.clearTrace();
+    }
+
+    WorkflowWindow traced;
+};
+
+TEST_F(TracedWriteBack, ReadsAndUpdatesEachCheckedRowBetweenOneOpenAndClose)
+{
+    setFound(traced, 0, L"東京都千代田区", L"100101");
+    setFound(traced, 1, kBusy, L"");
+    clickButton2(traced);
+    const std::vector<std::string> expected = {
+        "HamlogOpen=0",  "THW_readv(1)=0", "THW_update(1)=0", "THW_readv(3)=0", "THW_update(3)=0",
+        "THW_readv(4)=0", "THW_update(4)=0", "THW_readv(5)=0", "THW_update(5)=0", "THW_readv(8)=0",
+        "THW_update(8)=0", "HamlogClose=0",
+    };
+    EXPECT_EQ(traced.trace(), expected);
+}
+
+TEST_F(TracedWriteBack, ClosingTheWindowEndsTheRunFirst)
+{
+    const auto contacts = traced.readLog();
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(traced, row, L"東京都千代田区", L"100101");
+    traced.application().afterPumps(2, [&] { traced.window().close(); });
+    clickButton2(traced);
+
+    EXPECT_TRUE(traced.window().closed());
+    const auto after = traced.readLog();
+    EXPECT_EQ(after[1].qth, sjis("東京都千代田区"));
+    EXPECT_EQ(after[2], contacts[2]);
+    const auto calls = traced.trace();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "HamlogClose=0");
+    EXPECT_EQ(countCalls(calls, "THW_update"), 2);
+}
+
+} // namespace
+} // namespace tokoroya::coderes::test
