@@ -1,0 +1,664 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "files/LogFiles.h"
+#include "lookup/workers/HttpClient.h"
+#include "lookup/workers/TMyThread.h"
+#include "shell/Columns.h"
+#include "shell/Program.h"
+#include "shell/TForm1.h"
+#include "shell/Today.h"
+#include "support/TestSupport.h"
+#include "text/Codec.h"
+#include "ui/headless/Application.h"
+#include "ui/headless/Controls.h"
+#include "ui/headless/Form.h"
+
+namespace tokoroya::shell {
+namespace {
+
+namespace headless = ui::headless;
+using headless::asHeadless;
+
+constexpr const wchar_t* kLibraryUnusable = L" ＤＬＬが使用できません";
+constexpr const wchar_t* kUserAgent =
+    L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/141.0.0.0 "
+    L"Safari/537.36";
+
+// What the window did with its HTTP clients, shared by all five.
+struct ClientRecord {
+    std::mutex mutex;
+    std::vector<int> numbers;
+    std::vector<std::wstring> userAgents;
+    std::atomic<int> fetches{0};
+    std::atomic<int> cancelled{0}; // clients cancelled at least once
+    std::atomic<int> destroyed{0};
+};
+
+// A client that never answers and records how it was used.
+class RecordingClient final : public lookup::HttpClient {
+public:
+    explicit RecordingClient(ClientRecord& record) : record_(record) {}
+    ~RecordingClient() override { ++record_.destroyed; }
+    std::optional<lookup::HttpAnswer> get(const std::wstring&) override
+    {
+        ++record_.fetches;
+        return std::nullopt;
+    }
+    void cancel() override
+    {
+        if (!cancelled_.exchange(true))
+            ++record_.cancelled;
+    }
+
+private:
+    ClientRecord& record_;
+    std::atomic<bool> cancelled_{false};
+};
+
+HttpClientFactory recordingFactory(ClientRecord& record)
+{
+    return [&record](int number, const std::wstring& userAgent) {
+        std::lock_guard lock(record.mutex);
+        record.numbers.push_back(number);
+        record.userAgents.push_back(userAgent);
+        return std::make_unique<RecordingClient>(record);
+    };
+}
+
+std::string twoDigits(int value)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02d", value % 100);
+    return buffer;
+}
+
+// A log date as HAMLOG stores it: "yy/mm/dd".
+std::string logDate(ui::Date date)
+{
+    return twoDigits(date.year) + "/" + twoDigits(date.month) + "/" + twoDigits(date.day);
+}
+
+hamlog::LogContact plainContact(const std::string& call, ui::Date date, const std::string& time)
+{
+    hamlog::LogContact contact;
+    contact.call = call;
+    contact.date = logDate(date);
+    contact.time = time;
+    contact.his = "59";
+    contact.my = "59";
+    contact.freq = "7";
+    contact.mode = "SSB";
+    return contact;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    WindowTest() { application.setProgramPath((folder.path() / "tokoroya.exe").wstring()); }
+
+    void construct() { window = std::make_unique<TForm1>(application, recordingFactory(clients)); }
+    void open()
+    {
+        construct();
+        window->FormCreate();
+        window->form->show();
+    }
+    // hamlog50.dll and a log whose contacts are all dated today.
+    void prepareLogOfToday(int contacts)
+    {
+        test::installStandin(folder.path());
+        std::vector<hamlog::LogContact> log;
+        for (int index = 0; index < contacts; ++index)
+            log.push_back(plainContact("JA1AB" + std::string(1, static_cast<char>('A' + index)), todayLocal(),
+                                       "12:0" + std::to_string(index)));
+        hamlog::writeLog(hamlog::logPath(folder.path()), log);
+        hamlog::writeMaster(hamlog::masterPath(folder.path()), {{"100101", text::utf8ToSjis("東京都千代田区"), "", false}});
+    }
+
+    headless::Form& form() { return asHeadless(*window->form); }
+    std::wstring status() { return window->StatusBar1->simpleText(); }
+
+    // How many times one listing of today pumps messages.
+    int pumpsOfOneListing()
+    {
+        const int before = application.pumpCount();
+        window->DateTimePicker1Change();
+        return application.pumpCount() - before;
+    }
+
+    test::TempDir folder;
+    ClientRecord clients;
+    headless::Application application;
+    std::unique_ptr<TForm1> window;
+};
+
+// --- construction -----------------------------------------------------------
+
+struct ControlCase {
+    const wchar_t* name;
+    headless::Kind kind;
+    ui::Bounds bounds;
+    const wchar_t* caption; // caption, or an edit's text
+    bool enabled;
+    bool visible;
+    int checked; // check boxes: 0 or 1; -1 for other kinds
+    const wchar_t* hint;
+};
+
+constexpr const wchar_t* kQslHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
+constexpr const wchar_t* kEmptyFieldNote = L"検索後に更新するときは手動で行頭チェックボックスをオンにしてください";
+
+const ControlCase kTopPanelControls[] = {
+    {L"Label1", headless::Kind::Label, {12, 15, 70, 13}, L"交信年月日", true, true, -1, L""},
+    {L"DateTimePicker1", headless::Kind::DatePicker, {92, 11, 91, 21}, L"", true, true, -1, L"交信年月日を指定します"},
+    {L"CheckBox2", headless::Kind::CheckBox, {189, 14, 32, 17}, L"～", true, true, 0, L"期間を指定するときオンにします"},
+    {L"DateTimePicker2", headless::Kind::DatePicker, {228, 11, 91, 21}, L"", false, true, -1, L"期間を指定します"},
+    {L"Button1", headless::Kind::Button, {331, 9, 108, 30}, L"無線局情報検索", false, true, -1,
+     L"リスト上の住所を総務省の無線局情報検索サイトから取得します"},
+    {L"Button2", headless::Kind::Button, {448, 9, 68, 30}, L"ログ更新", false, true, -1,
+     L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。"},
+    {L"CheckBox1", headless::Kind::CheckBox, {528, 5, 64, 17}, L"全表示", true, true, 0,
+     L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"},
+    {L"CheckBox3", headless::Kind::CheckBox, {528, 24, 102, 17}, L"免許情報なし", true, true, 0,
+     L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 当該行の先頭チェックボックスはオフになります。"},
+    {L"CheckBox4", headless::Kind::CheckBox, {601, 5, 73, 17}, L"QTH空欄", true, true, 1, nullptr},
+    {L"CheckBox5", headless::Kind::CheckBox, {684, 5, 80, 17}, L"Code空欄", true, true, 1, nullptr},
+    {L"Label3", headless::Kind::Label, {631, 26, 7, 13}, L"(", true, true, -1, L""},
+    {L"CheckBox8", headless::Kind::CheckBox, {644, 24, 70, 17}, L"QSL置換", true, true, 0, kQslHint},
+    {L"Edit1", headless::Kind::Edit, {717, 23, 16, 21}, L"J", true, true, -1, kQslHint},
+    {L"Label2", headless::Kind::Label, {737, 26, 14, 13}, L"→", true, true, -1, L""},
+    {L"Edit2", headless::Kind::Edit, {752, 23, 16, 21}, L"N", true, true, -1, kQslHint},
+    {L"Label4", headless::Kind::Label, {774, 26, 7, 13}, L")", true, true, -1, L""},
+    {L"CheckBox6", headless::Kind::CheckBox, {128, 37, 97, 17}, L"移動QTH空欄", true, false, 1, nullptr},
+    {L"Button3", headless::Kind::Button, {63, 33, 57, 30}, L"再読込", true, false, -1, L""},
+    {L"CheckBox7", headless::Kind::CheckBox, {228, 37, 102, 17}, L"Code有りﾁｪｯｸ", true, false, 1,
+     L"Code有りの行頭チェックをONにする"},
+};
+
+std::wstring expectedHint(const ControlCase& c)
+{
+    if (c.hint)
+        return c.hint;
+    // The three empty-field filters share the second sentence of their hints.
+    const std::wstring name = c.name;
+    if (name == L"CheckBox4")
+        return std::wstring(L"QTHが空欄の交信を含めます。") + kEmptyFieldNote;
+    if (name == L"CheckBox5")
+        return std::wstring(L"Codeが空欄の交信を含めます。") + kEmptyFieldNote;
+    return std::wstring(L"移動局でQTH空欄の交信を含めます。") + kEmptyFieldNote;
+}
+
+TEST_F(WindowTest, EveryControlOfTheTopBandHasItsPlaceCaptionStateAndHint)
+{
+    construct();
+    for (const ControlCase& c : kTopPanelControls) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        const headless::Widget* widget = nullptr;
+        for (const headless::Widget* candidate : form().controls()) {
+            if (candidate->name() == c.name)
+                widget = candidate;
+        }
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->kind(), c.kind);
+        EXPECT_EQ(widget->parentName(), L"Panel1");
+        EXPECT_EQ(widget->hint(), expectedHint(c));
+
+        const ui::Control* control = nullptr;
+        std::wstring shownText;
+        switch (c.kind) {
+        case headless::Kind::Label: {
+            auto* label = form().find<headless::Label>(c.name);
+            control = label;
+            shownText = label->caption();
+            break;
+        }
+        case headless::Kind::Button: {
+            auto* button = form().find<headless::Button>(c.name);
+            control = button;
+            shownText = button->caption();
+            break;
+        }
+        case headless::Kind::CheckBox: {
+            auto* box = form().find<headless::CheckBox>(c.name);
+            control = box;
+            shownText = box->caption();
+            EXPECT_EQ(box->checked(), c.checked == 1);
+            EXPECT_EQ(box->captionLeft(), std::wstring(c.name) == L"CheckBox2");
+            break;
+        }
+        case headless::Kind::Edit: {
+            auto* edit = form().find<headless::Edit>(c.name);
+            control = edit;
+            shownText = edit->text();
+            EXPECT_EQ(edit->maxLength(), 1);
+            break;
+        }
+        case headless::Kind::DatePicker: {
+            auto* picker = form().find<headless::DatePicker>(c.name);
+            control = picker;
+            EXPECT_EQ(picker->format(), L"yyyy/MM/dd");
+            break;
+        }
+        default:
+            FAIL() << "no such control on the top band";
+        }
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(shownText, c.caption);
+        EXPECT_EQ(control->enabled(), c.enabled);
+        EXPECT_EQ(control->visible(), c.visible);
+        const ui::Bounds bounds = control->bounds();
+        EXPECT_EQ(bounds.left, c.bounds.left);
+        EXPECT_EQ(bounds.top, c.bounds.top);
+        EXPECT_EQ(bounds.width, c.bounds.width);
+        EXPECT_EQ(bounds.height, c.bounds.height);
+    }
+}
+
+TEST_F(WindowTest, TheWindowHasThreeBandsAndTheStatusBarSitsInTheBottomOne)
+{
+    construct();
+    EXPECT_EQ(form().clientSize().width, 785);
+    EXPECT_EQ(form().clientSize().height, 454);
+
+    struct Band {
+        const wchar_t* name;
+        ui::Bounds bounds;
+    };
+    const Band bands[] = {
+        {L"Panel1", {0, 0, 785, 49}},
+        {L"ListView1", {0, 49, 785, 385}},
+        {L"Panel2", {0, 434, 785, 20}},
+    };
+    for (const Band& band : bands) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(band.name)));
+        for (const headless::Widget* widget : form().controls()) {
+            if (widget->name() == band.name) {
+                EXPECT_TRUE(widget->parentName().empty());
+            }
+        }
+        const ui::Control* control = form().find<headless::Panel>(band.name);
+        if (!control)
+            control = form().find<headless::ListView>(band.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->bounds().left, band.bounds.left);
+        EXPECT_EQ(control->bounds().top, band.bounds.top);
+        EXPECT_EQ(control->bounds().width, band.bounds.width);
+        EXPECT_EQ(control->bounds().height, band.bounds.height);
+        EXPECT_TRUE(control->enabled());
+        EXPECT_TRUE(control->visible());
+    }
+
+    const headless::ListView& list = asHeadless(*window->ListView1);
+    EXPECT_EQ(list.font(), ui::FontFace::Mincho);
+    EXPECT_EQ(list.hint(), L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。");
+    const headless::StatusBar& statusBar = asHeadless(*window->StatusBar1);
+    EXPECT_EQ(statusBar.parentName(), L"Panel2");
+    EXPECT_EQ(statusBar.bounds().width, 785);
+    EXPECT_EQ(statusBar.bounds().height, 20);
+}
+
+TEST_F(WindowTest, KeyboardFocusMovesThroughTheControlsInTheirOrderThenToTheList)
+{
+    construct();
+    EXPECT_EQ(form().focusOrder(),
+              (std::vector<std::wstring>{L"DateTimePicker1", L"CheckBox2", L"DateTimePicker2", L"Button1", L"Button2",
+                                         L"CheckBox1", L"CheckBox4", L"CheckBox5", L"CheckBox3", L"CheckBox8",
+                                         L"Edit1", L"Edit2", L"Button3", L"CheckBox6", L"CheckBox7", L"ListView1"}));
+}
+
+TEST_F(WindowTest, ConstructionPrimesBothPickersAndTheListingFindsNoLibraryYet)
+{
+    test::installStandin(folder.path()); // even beside the program: not bound before FormCreate
+    const ui::Date before = todayUtc();
+    construct();
+    const ui::Date after = todayUtc();
+
+    for (ui::DatePicker* picker : {window->DateTimePicker1.get(), window->DateTimePicker2.get()}) {
+        const ui::Date date = picker->date();
+        EXPECT_TRUE(date == before || date == after);
+    }
+    EXPECT_EQ(status(), kLibraryUnusable);
+    EXPECT_FALSE(window->logLibrary.bound());
+    EXPECT_EQ(window->ListView1->columnCount(), 0);
+    EXPECT_EQ(window->ListView1->itemCount(), 0);
+    EXPECT_TRUE(window->programFolder.empty());
+    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
+}
+
+TEST_F(WindowTest, ConstructionMakesFiveClientsWithOneUserAgentAndFetchesNothing)
+{
+    construct();
+    EXPECT_EQ(clients.numbers, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(clients.userAgents, std::vector<std::wstring>(5, kUserAgent));
+    for (std::size_t index = 0; index < 5; ++index) {
+        EXPECT_NE(window->NetHTTPRequest[index], nullptr);
+        EXPECT_NE(window->workers[index], nullptr);
+        EXPECT_EQ(&window->workers[index]->Request, window->NetHTTPRequest[index].get());
+    }
+    window.reset();
+    EXPECT_EQ(clients.fetches, 0) << "paused workers fetch nothing";
+    EXPECT_EQ(clients.destroyed, 5);
+}
+
+TEST_F(WindowTest, TheStateStartsAtRest)
+{
+    construct();
+    EXPECT_FALSE(window->abortRequested);
+    EXPECT_FALSE(window->listBusy);
+    EXPECT_EQ(window->checkedCount, 0);
+    EXPECT_EQ(window->listedCount, 0);
+    EXPECT_EQ(window->periodCount, 0);
+    EXPECT_FALSE(window->closeRequested());
+}
+
+// --- FormCreate -----------------------------------------------------------
+
+TEST_F(WindowTest, FormCreateWithoutTheLibraryOpensWithAnEmptyListAndSaysSo)
+{
+    open();
+    EXPECT_EQ(window->programFolder, folder.folderWithSeparator());
+    EXPECT_FALSE(window->logLibrary.bound());
+    EXPECT_EQ(status(), kLibraryUnusable);
+    EXPECT_EQ(window->ListView1->itemCount(), 0);
+    EXPECT_FALSE(window->Button1->enabled());
+    EXPECT_FALSE(window->Button2->enabled());
+    EXPECT_EQ(window->form->caption(),
+              L"Tokoroya v2.01     Tokoroya developers      ( use Hamlog50.DLL ) ");
+}
+
+TEST_F(WindowTest, FormCreateMakesTheNineteenColumns)
+{
+    open();
+    const headless::ListView& list = asHeadless(*window->ListView1);
+    const std::vector<std::pair<std::wstring, int>> expected{
+        {L"更新/No", 80}, {L"無線局免許等情報の住所", 190}, {L"コード", 64}, {L"No", 64},   {L"Call", 100},
+        {L"QTH", 190},    {L"Code", 64},                    {L"Date", 80},   {L"Time", 64}, {L"His", 44},
+        {L"My", 44},      {L"Freq", 74},                    {L"Mode", 50},   {L"G.L", 64},  {L"QSL", 44},
+        {L"Name", 120},   {L"Remarks1", 300},               {L"Remarks2", 300}, {L"Flag", 54},
+    };
+    ASSERT_EQ(list.columns().size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(list.columns()[index].caption, expected[index].first) << "column " << index;
+        EXPECT_EQ(list.columns()[index].width, expected[index].second) << "column " << index;
+    }
+}
+
+TEST_F(WindowTest, FormCreateSetsBothPickersToTodayWithinTheCenturyWindowWithoutAnEvent)
+{
+    const ui::Date before = todayLocal();
+    open();
+    const ui::Date after = todayLocal();
+    for (ui::DatePicker* picker : {window->DateTimePicker1.get(), window->DateTimePicker2.get()}) {
+        const headless::DatePicker& shown = asHeadless(*picker);
+        EXPECT_TRUE(shown.date() == before || shown.date() == after);
+        EXPECT_EQ(shown.earliest(), (ui::Date{1950, 1, 1}));
+        EXPECT_EQ(shown.latest(), (ui::Date{2049, 12, 31}));
+    }
+
+    headless::DatePicker& start = asHeadless(*window->DateTimePicker1);
+    EXPECT_FALSE(start.pick({1949, 12, 31}));
+    EXPECT_FALSE(start.pick({2050, 1, 1}));
+    EXPECT_TRUE(start.pick({1950, 1, 1}));
+    EXPECT_EQ(start.date(), (ui::Date{1950, 1, 1}));
+    EXPECT_TRUE(start.pick({2049, 12, 31}));
+}
+
+TEST_F(WindowTest, FormCreateBindsTheLibraryBesideTheProgramAndClosingUnbindsIt)
+{
+    prepareLogOfToday(2);
+    open();
+    EXPECT_TRUE(window->logLibrary.bound());
+    EXPECT_NE(status(), kLibraryUnusable);
+    EXPECT_EQ(window->ListView1->itemCount(), 2) << "today's contacts are listed at once";
+    EXPECT_TRUE(window->Button1->enabled());
+
+    window->form->close();
+    EXPECT_TRUE(form().closed());
+    EXPECT_FALSE(window->logLibrary.bound());
+}
+
+TEST(ProgramFolderTest, TheProgramFolderIsThePathWithoutItsLastPartInShiftJis)
+{
+    struct Case {
+        const wchar_t* programPath;
+        std::string folder; // UTF-8 here, Shift-JIS in the window
+    };
+#ifdef _WIN32
+    const Case cases[] = {
+        {L"C:\\HAMLOG\\tokoroya.exe", "C:\\HAMLOG\\"},
+        {L"C:\\ハムログ\\ログ\\tokoroya.exe", "C:\\ハムログ\\ログ\\"},
+        {L"C:\\tokoroya.exe", "C:\\"},
+        {L"Z:/home/user/hamlog/tokoroya.exe", "Z:/home/user/hamlog\\"},
+    };
+#else
+    const Case cases[] = {
+        {L"/opt/hamlog/tokoroya", "/opt/hamlog/"},
+        {L"/home/ハムログ/ログ/tokoroya", "/home/ハムログ/ログ/"},
+        {L"/tokoroya", "/"},
+    };
+#endif
+    for (const Case& c : cases) {
+        ClientRecord clients;
+        headless::Application application;
+        application.setProgramPath(c.programPath);
+        TForm1 window(application, recordingFactory(clients));
+        window.FormCreate();
+        EXPECT_EQ(window.programFolder, text::utf8ToSjis(c.folder)) << c.folder;
+        EXPECT_FALSE(window.logLibrary.bound());
+    }
+}
+
+// --- keys and closing -------------------------------------------------------
+
+TEST_F(WindowTest, EscapeSetsAbortRequestedAndNoOtherKeyDoes)
+{
+    open();
+    for (const wchar_t key : {L'a', L'A', L'\r', L' ', L'\x1A', L'\x1C', L'\x3042', static_cast<wchar_t>(0x11B)}) {
+        form().pressKey(key);
+        EXPECT_FALSE(window->abortRequested) << "key " << static_cast<int>(key);
+    }
+    form().pressKey(27);
+    EXPECT_TRUE(window->abortRequested);
+    form().pressKey(L'a');
+    EXPECT_TRUE(window->abortRequested) << "the flag stays until a lookup run clears it";
+}
+
+TEST_F(WindowTest, ClosingWithoutTheLibraryStopsTheWorkersAndLeavesTheLibraryAlone)
+{
+    open();
+    window->form->close();
+    EXPECT_TRUE(form().closed());
+    EXPECT_FALSE(window->logLibrary.bound());
+    for (const auto& worker : window->workers)
+        EXPECT_EQ(worker, nullptr);
+    EXPECT_EQ(clients.cancelled, 5) << "each worker asked to end cancels its client";
+    EXPECT_EQ(clients.destroyed, 0) << "the clients belong to the window";
+}
+
+// --- one operation at a time --------------------------------------------
+
+TEST_F(WindowTest, AListingAskedForDuringAListingRunsOnceAfterIt)
+{
+    prepareLogOfToday(4);
+    open();
+    const int pumpsPerListing = pumpsOfOneListing();
+    ASSERT_GT(pumpsPerListing, 0) << "the listing pumps messages while it works";
+
+    std::vector<TForm1::Operation> seen;
+    std::vector<std::wstring> statuses;
+    application.onNextPump([&] {
+        seen.push_back(window->runningOperation());
+        statuses.push_back(status());
+        // Three ways the user asks for a listing meanwhile.
+        EXPECT_TRUE(asHeadless(*window->DateTimePicker1).pick(todayLocal()));
+        EXPECT_TRUE(asHeadless(*window->DateTimePicker1).closeUp());
+        EXPECT_TRUE(asHeadless(*window->CheckBox4).click());
+        statuses.push_back(status());
+        seen.push_back(window->runningOperation());
+    });
+    const int before = application.pumpCount();
+    window->DateTimePicker1Change();
+
+    EXPECT_EQ(seen, std::vector<TForm1::Operation>(2, TForm1::Operation::Listing));
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], statuses[1]) << "nothing listed inside the running listing";
+    EXPECT_EQ(application.pumpCount() - before, 2 * pumpsPerListing) << "the asked-for listing ran once";
+    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
+    EXPECT_EQ(window->ListView1->itemCount(), 4);
+    EXPECT_TRUE(application.shownExceptions().empty());
+}
+
+TEST_F(WindowTest, AListingAskedForDuringAnotherOperationRunsAfterItAndOtherCommandsAreRefused)
+{
+    prepareLogOfToday(3);
+    open();
+    const int pumpsPerListing = pumpsOfOneListing();
+    ASSERT_GT(pumpsPerListing, 0);
+
+    bool refusedRan = false;
+    bool refused = false;
+    std::vector<std::string> order;
+    const bool ran = window->runOperation(TForm1::Operation::WriteBack, [&] {
+        order.push_back("write-back starts");
+        window->DateTimePicker1Change();
+        refused = !window->runOperation(TForm1::Operation::Lookup, [&] { refusedRan = true; });
+        application.processMessages();
+        order.push_back("write-back ends");
+        window->showStatus(L" written");
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(refusedRan);
+    EXPECT_EQ(order, (std::vector<std::string>{"write-back starts", "write-back ends"}));
+    EXPECT_NE(status(), L" written") << "the listing ran after the write-back";
+    EXPECT_EQ(window->ListView1->itemCount(), 3);
+}
+
+TEST_F(WindowTest, ClosingDuringAListingClosesTheWindowOnceTheListingHasEnded)
+{
+    prepareLogOfToday(5);
+    open();
+    bool closedDuringListing = true;
+    bool boundDuringListing = false;
+    application.onNextPump([&] {
+        window->form->close();
+        closedDuringListing = form().closed();
+        boundDuringListing = window->logLibrary.bound();
+    });
+    window->DateTimePicker1Change();
+
+    EXPECT_FALSE(closedDuringListing);
+    EXPECT_TRUE(boundDuringListing) << "the library stays while the listing still uses it";
+    EXPECT_TRUE(window->closeRequested());
+    EXPECT_TRUE(form().closed());
+    EXPECT_FALSE(window->logLibrary.bound());
+    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
+    EXPECT_FALSE(window->runOperation(TForm1::Operation::Listing, [] { FAIL() << "nothing starts after closing"; }));
+}
+
+TEST_F(WindowTest, AnExceptionInAnOperationIsShownAndTheWindowGoesOn)
+{
+    open();
+    const bool ran = window->runOperation(TForm1::Operation::Lookup, [] { throw std::runtime_error("run failed"); });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(application.shownExceptions(), (std::vector<std::string>{"run failed"}));
+    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
+
+    window->runOperation(TForm1::Operation::WriteBack, [] { throw 7; });
+    EXPECT_EQ(application.shownExceptions().back(), "") << "a thrown non-exception shows with an empty message";
+
+    bool nextRan = false;
+    EXPECT_TRUE(window->runOperation(TForm1::Operation::Lookup, [&] { nextRan = true; }));
+    EXPECT_TRUE(nextRan);
+}
+
+TEST_F(WindowTest, AnExceptionInAHandlerReachesTheErrorBoxAndLaterClicksStillWork)
+{
+    open();
+    int clicks = 0;
+    window->CheckBox8->onClick = [&] {
+        if (++clicks == 1)
+            throw std::runtime_error("click failed");
+    };
+    EXPECT_TRUE(asHeadless(*window->CheckBox8).click());
+    EXPECT_TRUE(asHeadless(*window->CheckBox8).click());
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(application.shownExceptions(), (std::vector<std::string>{"click failed"}));
+}
+
+// --- status line -------------------------------------------------------------
+
+TEST_F(WindowTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
+{
+    construct();
+    struct Case {
+        std::int32_t checked, listed, period;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {0, 0, 0, L" ログ更新対象 0／0／0"},
+        {3, 7, 12, L" ログ更新対象 3／7／12"},
+        {1000, 1000, 200000, L" ログ更新対象 1000／1000／200000"},
+        {-1, 0, 5, L" ログ更新対象 -1／0／5"},
+    };
+    for (const Case& c : cases) {
+        window->checkedCount = c.checked;
+        window->listedCount = c.listed;
+        window->periodCount = c.period;
+        EXPECT_EQ(window->countsText(), c.text);
+    }
+    window->showStatus(L" one");
+    window->showStatus(L" two");
+    EXPECT_EQ(status(), L" two");
+}
+
+// --- the program's steps -------------------------------------------------------
+
+TEST(ProgramTest, RunsTheWindowUntilItClosesAndReturnsZero)
+{
+    test::TempDir folder;
+    ClientRecord clients;
+    headless::Application application;
+    application.setProgramPath((folder.path() / "tokoroya.exe").wstring());
+    bool shownWhileRunning = false;
+    std::wstring statusWhileRunning;
+    application.afterPumps(2, [&] {
+        headless::Form* form = application.mainForm();
+        ASSERT_NE(form, nullptr);
+        shownWhileRunning = form->shown();
+        statusWhileRunning = form->find<headless::StatusBar>(L"StatusBar1")->simpleText();
+    });
+
+    EXPECT_EQ(runProgram(application, recordingFactory(clients)), 0);
+    EXPECT_TRUE(shownWhileRunning);
+    EXPECT_EQ(statusWhileRunning, kLibraryUnusable);
+    EXPECT_EQ(application.mainForm(), nullptr) << "the window is gone when the program ends";
+    EXPECT_EQ(clients.cancelled, 5);
+    EXPECT_EQ(clients.destroyed, 5);
+    EXPECT_TRUE(application.shownExceptions().empty());
+}
+
+TEST(ProgramTest, AStartUpFailureIsShownAndTheProgramStillReturnsZero)
+{
+    headless::Application application;
+    ClientRecord clients;
+    int made = 0;
+    const HttpClientFactory failing = [&](int, const std::wstring&) -> std::unique_ptr<lookup::HttpClient> {
+        if (++made == 3)
+            throw std::runtime_error("no client");
+        return std::make_unique<RecordingClient>(clients);
+    };
+    EXPECT_EQ(runProgram(application, failing), 0);
+    EXPECT_EQ(application.shownExceptions(), (std::vector<std::string>{"no client"}));
+    EXPECT_EQ(clients.destroyed, 2) << "what was made before the failure is released";
+}
+
+} // namespace
+} // namespace tokoroya::shell
