@@ -196,7 +196,15 @@ std::string sjisToUtf8Escaped(std::string_view sjis)
             ++i;
             continue;
         }
-        const std::size_t length = isSjisLeadByte(byte) && i + 1 < sjis.size() ? 2 : 1;
+        // Single bytes outside the half-width katakana are no characters,
+        // whatever a platform's table maps them to.
+        const bool lead = isSjisLeadByte(byte);
+        if (!lead && (byte < 0xA1 || byte > 0xDF)) {
+            appendEscape(out, byte);
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead && i + 1 < sjis.size() ? 2 : 1;
         const std::string_view character = sjis.substr(i, length);
         if (!toUtf8) {
             makeSjisToUtf8(toUtf8);

@@ -7,6 +7,12 @@
 
 #include "files/LogFiles.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+// GCC 12 takes the inlined std::string assignments below, at -O3, for
+// overlapping copies (its bug 105329).
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace hamlog {
 namespace {
 
@@ -58,7 +64,8 @@ public:
         contact.my = contact.his;
         contact.freq = kFrequencies[below(kFrequencies.size())];
         contact.mode = kModes[below(kModes.size())];
-        contact.qsl = pick(3) ? "J" : "";
+        if (pick(3))
+            contact.qsl = "J";
         const std::size_t filled = below(10);
         if (filled < 3) {  // three in ten already carry QTH and Code
             const Place& place = kPlaces[below(kPlaces.size())];
@@ -78,12 +85,10 @@ private:
             call = kJapanesePrefixes[below(kJapanesePrefixes.size())];
             call += letters(below(3) == 0 ? 2 : 3);
             const std::size_t portable = below(20);
-            if (portable == 0)
-                call += "/" + std::to_string(below(10));
-            else if (portable == 1)
+            if (portable == 1 || portable == 2)
                 call += "/QRP";
-            else if (portable == 2)
-                call += "/QRP/" + std::to_string(below(10));
+            if (portable == 0 || portable == 2)
+                call.append(1, '/').append(1, static_cast<char>('0' + below(10)));
         } else {
             call = kForeignPrefixes[below(kForeignPrefixes.size())];
             call += letters(3);
