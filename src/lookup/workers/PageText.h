@@ -1,0 +1,13 @@
+#pragma once
+// Turns an answer's body into page text the way the page reader expects it.
+#include <string>
+#include <string_view>
+
+namespace tokoroya::lookup {
+
+// Decodes `body` as UTF-8 (skipping a leading byte-order mark), splits it
+// into lines at CR LF, CR or LF, ends every line including the last with
+// CR LF and converts the result to Shift-JIS. An empty body is empty text.
+std::string pageTextFromBody(std::string_view body);
+
+} // namespace tokoroya::lookup

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "lookup/workers/TMyThread.h"
+#include "text/Codec.h"
+#include "ui/WakeSignal.h"
+
+using namespace std::chrono_literals;
+using tokoroya::lookup::HttpAnswer;
+using tokoroya::lookup::HttpClient;
+using tokoroya::lookup::TMyThread;
+using tokoroya::ui::WakeSignal;
+
+namespace {
+
+// One scripted step of a client: an answer, no answer, an exception, or a
+// fetch that hangs until the client is cancelled.
+struct Step {
+    enum Kind { Answer, NoAnswer, Throw, HangUntilCancelled } kind = Answer;
+    int status = 200;
+    std::string body;
+};
+
+Step answer(std::string body, int status = 200) { return {Step::Answer, status, std::move(body)}; }
+Step noAnswer() { return {Step::NoAnswer, 0, {}}; }
+
+// A client that plays its steps in order and records what it was asked.
+class ScriptedClient : public HttpClient {
+public:
+    explicit ScriptedClient(std::deque<Step> steps = {}) : steps_(std::move(steps)) {}
+
+    void add(Step step)
+    {
+        std::lock_guard lock(mutex_);
+        steps_.push_back(std::move(step));
+    }
+
+    std::optional<HttpAnswer> get(const std::wstring& url) override
+    {
+        std::unique_lock lock(mutex_);
+        urls_.push_back(url);
+        if (cancelled_ || steps_.empty())
+            return std::nullopt;
+        const Step step = steps_.front();
+        steps_.pop_front();
+        switch (step.kind) {
+        case Step::Answer: return HttpAnswer{step.status, step.body};
+        case Step::NoAnswer: return std::nullopt;
+        case Step::Throw: throw std::runtime_error("scripted failure");
+        case Step::HangUntilCancelled:
+            hanging_ = true;
+            changed_.notify_all();
+            // Far longer than any test; a worker that never cancels fails
+            // the test instead of hanging it.
+            cancelledWhileHanging_ = changed_.wait_for(lock, 60s, [this] { return cancelled_; });
+            hanging_ = false;
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    void cancel() override
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        changed_.notify_all();
+    }
+
+    void waitUntilHanging()
+    {
+        std::unique_lock lock(mutex_);
+        ASSERT_TRUE(changed_.wait_for(lock, 30s, [this] { return hanging_; }));
+    }
+
+    std::vector<std::wstring> urls()
+    {
+        std::lock_guard lock(mutex_);
+        return urls_;
+    }
+    bool cancelledWhileHanging()
+    {
+        std::lock_guard lock(mutex_);
+        return cancelledWhileHanging_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Step> steps_;
+    std::vector<std::wstring> urls_;
+    bool cancelled_ = false;
+    bool hanging_ = false;
+    bool cancelledWhileHanging_ = false;
+};
+
+// Waits as the lookup run does: on the wake signal, looking again at least
+// every 10 ms. False after `limit`.
+template <typename Condition>
+bool waitFor(WakeSignal& wake, Condition condition, std::chrono::milliseconds limit = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        wake.waitFor(10ms);
+    }
+    return true;
+}
+
+struct Fetched {
+    std::string pageAtBusy; // PageText as the run could read it once Busy was set
+    std::string page;
+    std::int32_t statusCode = -1;
+    int httpStatus = -1;
+};
+
+// Steps 1 to 5 of the hand-over, from the run's side.
+Fetched handOver(TMyThread& worker, WakeSignal& wake, const std::string& url)
+{
+    Fetched fetched;
+    worker.Url = url;
+    worker.StartRequested.set();
+    EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
+    fetched.pageAtBusy = worker.PageText;
+    worker.StartRequested.clear();
+    EXPECT_TRUE(waitFor(wake, [&] { return !worker.Busy.isSet(); }));
+    fetched.page = worker.PageText;
+    fetched.statusCode = worker.StatusCode;
+    fetched.httpStatus = worker.HttpStatus;
+    return fetched;
+}
+
+} // namespace
+
+TEST(TMyThread, StartsPausedWithEmptyFields)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("x")});
+    TMyThread worker(1, client, wake);
+    EXPECT_EQ(&worker.Request, &client);
+    EXPECT_EQ(worker.StatusCode, 0);
+    EXPECT_FALSE(worker.StartRequested.isSet());
+    EXPECT_FALSE(worker.Busy.isSet());
+    EXPECT_TRUE(worker.PageText.empty());
+    EXPECT_TRUE(worker.Url.empty());
+
+    // Paused: a hand-over waits until the worker is resumed.
+    worker.Url = "http://a/";
+    worker.StartRequested.set();
+    EXPECT_FALSE(waitFor(wake, [&] { return worker.Busy.isSet(); }, 100ms));
+    worker.resume();
+    EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
+    worker.StartRequested.clear();
+    EXPECT_TRUE(waitFor(wake, [&] { return !worker.Busy.isSet(); }));
+    EXPECT_EQ(worker.PageText, "x\r\n");
+}
+
+TEST(TMyThread, TurnsBodiesIntoPageText)
+{
+    struct Case { const char* name; std::string body; std::string page; };
+    const Case cases[] = {
+        {"empty body", "", ""},
+        {"plain", "<html>\n</html>", "<html>\r\n</html>\r\n"},
+        {"byte-order mark", "\xEF\xBB\xBF<p>\n", "<p>\r\n"},
+        {"LF only", "a\nb\nc", "a\r\nb\r\nc\r\n"},
+        {"CR only", "a\rb\r", "a\r\nb\r\n"},
+        {"mixed", "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd\r\n"},
+        {"Japanese", "（JA1ABC）\n東京都", tokoroya::text::utf8ToSjis("（JA1ABC）\r\n東京都\r\n")},
+    };
+    WakeSignal wake;
+    ScriptedClient client;
+    for (const Case& c : cases)
+        client.add(answer(c.body));
+    TMyThread worker(2, client, wake);
+    worker.resume();
+    for (const Case& c : cases) {
+        const Fetched fetched = handOver(worker, wake, "http://127.0.0.1/x");
+        EXPECT_EQ(fetched.page, c.page) << c.name;
+        EXPECT_EQ(fetched.statusCode, 200) << c.name;
+        EXPECT_EQ(fetched.httpStatus, 200) << c.name;
+    }
+    worker.pause();
+}
+
+TEST(TMyThread, FetchesTheUrlItWasGiven)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("1"), answer("2")});
+    TMyThread worker(1, client, wake);
+    worker.resume();
+    handOver(worker, wake, "http://127.0.0.1:8080/musen/SearchServlet?MA=JA1ABC");
+    handOver(worker, wake, "https://example.jp/?MA=%83%41");
+    EXPECT_EQ(client.urls(), (std::vector<std::wstring>{L"http://127.0.0.1:8080/musen/SearchServlet?MA=JA1ABC",
+                                                         L"https://example.jp/?MA=%83%41"}));
+}
+
+TEST(TMyThread, FailedFetchThenGoodOne)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("first"), noAnswer(), {Step::Throw, 0, {}}, answer("again", 200)});
+    TMyThread worker(3, client, wake);
+    worker.resume();
+
+    EXPECT_EQ(handOver(worker, wake, "u").page, "first\r\n");
+
+    const Fetched failed = handOver(worker, wake, "u");
+    EXPECT_EQ(failed.statusCode, 0);
+    EXPECT_EQ(failed.httpStatus, 0);
+    EXPECT_EQ(failed.page, "") << "a failed fetch leaves no page, not the previous one";
+
+    const Fetched thrown = handOver(worker, wake, "u");
+    EXPECT_EQ(thrown.statusCode, 0);
+    EXPECT_EQ(thrown.page, "");
+
+    const Fetched good = handOver(worker, wake, "u");
+    EXPECT_EQ(good.statusCode, 200);
+    EXPECT_EQ(good.page, "again\r\n");
+}
+
+// The run takes the answer's own status to tell an error page from a page.
+TEST(TMyThread, KeepsHttpStatusOfAnAnswer)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("<h1>error</h1>", 500), answer("", 404), answer("ok")});
+    TMyThread worker(4, client, wake);
+    worker.resume();
+    const Fetched error = handOver(worker, wake, "u");
+    EXPECT_EQ(error.statusCode, 200);
+    EXPECT_EQ(error.httpStatus, 500);
+    EXPECT_EQ(error.page, "<h1>error</h1>\r\n");
+    const Fetched missing = handOver(worker, wake, "u");
+    EXPECT_EQ(missing.statusCode, 200);
+    EXPECT_EQ(missing.httpStatus, 404);
+    EXPECT_EQ(handOver(worker, wake, "u").httpStatus, 200);
+}
+
+TEST(TMyThread, EmptiesPageTextBeforeItSetsBusy)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("old page"), answer("new page")});
+    TMyThread worker(5, client, wake);
+    worker.resume();
+    EXPECT_EQ(handOver(worker, wake, "u").page, "old page\r\n");
+    const Fetched second = handOver(worker, wake, "u");
+    EXPECT_EQ(second.pageAtBusy, "");
+    EXPECT_EQ(second.page, "new page\r\n");
+}
+
+TEST(TMyThread, WakesTheRunWhenBusyChanges)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("page")});
+    TMyThread worker(1, client, wake);
+    worker.resume();
+    worker.Url = "u";
+    worker.StartRequested.set();
+    ASSERT_TRUE(wake.waitFor(30s)) << "setting Busy must notify";
+    EXPECT_TRUE(worker.Busy.isSet());
+    worker.StartRequested.clear();
+    ASSERT_TRUE(wake.waitFor(30s)) << "clearing Busy must notify";
+    EXPECT_FALSE(worker.Busy.isSet());
+    EXPECT_EQ(worker.PageText, "page\r\n");
+}
+
+TEST(TMyThread, FiveWorkersTakeRowsInTurn)
+{
+    WakeSignal wake;
+    std::vector<std::unique_ptr<ScriptedClient>> clients;
+    std::vector<std::unique_ptr<TMyThread>> workers;
+    for (int number = 1; number <= 5; ++number) {
+        clients.push_back(std::make_unique<ScriptedClient>());
+        workers.push_back(std::make_unique<TMyThread>(number, *clients.back(), wake));
+    }
+    constexpr int rows = 7;
+    for (int row = 0; row < rows; ++row)
+        clients[row % 5]->add(answer("row " + std::to_string(row)));
+
+    for (auto& worker : workers)
+        worker->resume();
+    for (int row = 0; row < rows; ++row) {
+        const std::string url = "http://h/?MA=R" + std::to_string(row);
+        const Fetched fetched = handOver(*workers[row % 5], wake, url);
+        EXPECT_EQ(fetched.page, "row " + std::to_string(row) + "\r\n");
+    }
+    for (auto& worker : workers) {
+        EXPECT_FALSE(worker->Busy.isSet());
+        worker->pause();
+    }
+    EXPECT_EQ(clients[0]->urls(), (std::vector<std::wstring>{L"http://h/?MA=R0", L"http://h/?MA=R5"}));
+    EXPECT_EQ(clients[1]->urls(), (std::vector<std::wstring>{L"http://h/?MA=R1", L"http://h/?MA=R6"}));
+    for (int k = 2; k < 5; ++k)
+        EXPECT_EQ(clients[k]->urls(), (std::vector<std::wstring>{L"http://h/?MA=R" + std::to_wstring(k)}));
+}
+
+TEST(TMyThread, PausesAndResumesBetweenRuns)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("run 1"), answer("run 2")});
+    TMyThread worker(1, client, wake);
+    worker.resume();
+    EXPECT_EQ(handOver(worker, wake, "u").page, "run 1\r\n");
+    worker.pause();
+
+    worker.Url = "u";
+    worker.StartRequested.set();
+    EXPECT_FALSE(waitFor(wake, [&] { return worker.Busy.isSet(); }, 100ms)) << "a paused worker takes nothing";
+    worker.resume();
+    EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
+    worker.StartRequested.clear();
+    EXPECT_TRUE(waitFor(wake, [&] { return !worker.Busy.isSet(); }));
+    EXPECT_EQ(worker.PageText, "run 2\r\n");
+}
+
+TEST(TMyThread, StopsWhilePaused)
+{
+    WakeSignal wake;
+    ScriptedClient client;
+    {
+        TMyThread neverResumed(1, client, wake);
+    }
+    {
+        TMyThread pausedAgain(2, client, wake);
+        pausedAgain.resume();
+        pausedAgain.pause();
+    }
+    {
+        TMyThread asked(3, client, wake);
+        asked.requestTerminate();
+    }
+    EXPECT_TRUE(client.urls().empty());
+}
+
+TEST(TMyThread, StopsWhileFetching)
+{
+    WakeSignal wake;
+    ScriptedClient client({{Step::HangUntilCancelled, 0, {}}});
+    {
+        TMyThread worker(1, client, wake);
+        worker.resume();
+        worker.Url = "u";
+        worker.StartRequested.set();
+        ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
+        worker.StartRequested.clear();
+        client.waitUntilHanging();
+    }
+    EXPECT_TRUE(client.cancelledWhileHanging());
+}
+
+// Termination ends the fetch in flight as a failed one, so a run that waits
+// for Busy to clear is released.
+TEST(TMyThread, TerminationReleasesARunWaitingForAFetch)
+{
+    WakeSignal wake;
+    ScriptedClient client({{Step::HangUntilCancelled, 0, {}}});
+    TMyThread worker(1, client, wake);
+    worker.resume();
+    worker.Url = "u";
+    worker.StartRequested.set();
+    ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
+    worker.StartRequested.clear();
+    client.waitUntilHanging();
+    worker.requestTerminate();
+    EXPECT_TRUE(waitFor(wake, [&] { return !worker.Busy.isSet(); }));
+    EXPECT_EQ(worker.StatusCode, 0);
+    EXPECT_EQ(worker.PageText, "");
+    EXPECT_TRUE(client.cancelledWhileHanging());
+}
+
+// A run that stops between steps 2 and 3 (Busy seen, StartRequested still
+// set) must not keep the worker from ending.
+TEST(TMyThread, StopsWhileWaitingForTheRunToLetGo)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("never fetched")});
+    {
+        TMyThread worker(1, client, wake);
+        worker.resume();
+        worker.Url = "u";
+        worker.StartRequested.set();
+        ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
+    }
+    EXPECT_TRUE(client.urls().empty());
+}
+
+#ifndef _WIN32
+// The names debuggers show, read back from the system.
+TEST(TMyThread, NamesItsThread)
+{
+    WakeSignal wake;
+    ScriptedClient client;
+    std::vector<std::unique_ptr<TMyThread>> workers;
+    for (int number = 1; number <= 5; ++number)
+        workers.push_back(std::make_unique<TMyThread>(number, client, wake));
+
+    std::set<std::string> names;
+    const auto collect = [&] {
+        names.clear();
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            names.insert(name);
+        }
+        for (int number = 1; number <= 5; ++number)
+            if (!names.count("MyThread" + std::to_string(number)))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(waitFor(wake, collect, 10s));
+}
+#endif
