@@ -187,7 +187,8 @@ TEST(ContactSamples, CutBeforeTrimming)
     EXPECT_EQ(codeSample(" 10100199"), "10100");
     EXPECT_EQ(codeSample(""), "");
     EXPECT_EQ(qthSample(std::string(60, 'A')), std::string(54, 'A'));
-    EXPECT_EQ(qthSample("\t" + std::string(52, 'A') + " B"), std::string(52, 'A'));
+    const std::string blankedQth = std::string("\t").append(52, 'A').append(" B");
+    EXPECT_EQ(qthSample(blankedQth), std::string(52, 'A'));
 }
 
 } // namespace

@@ -176,14 +176,15 @@ int ListingWindow::checkedRows()
 
 hamlog::LogContact plainContact(const std::string& call, const std::string& date, const std::string& time)
 {
+    // Texts moved in whole: MinGW's GCC 12 warns falsely on assigning short literals.
     hamlog::LogContact contact;
     contact.call = call;
     contact.date = date;
     contact.time = time;
-    contact.his = "59";
-    contact.my = "59";
-    contact.freq = "7";
-    contact.mode = "SSB";
+    contact.his = std::string("59");
+    contact.my = std::string("59");
+    contact.freq = std::string("7");
+    contact.mode = std::string("SSB");
     return contact;
 }
 
