@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -68,8 +69,8 @@ private:
     UINT from_;
 };
 
-void makeSjisToUtf8(std::optional<Converter>& converter) { converter.emplace(CP_UTF8, kShiftJis); }
-void makeUtf8ToSjis(std::optional<Converter>& converter) { converter.emplace(kShiftJis, CP_UTF8); }
+std::unique_ptr<Converter> makeSjisToUtf8() { return std::make_unique<Converter>(CP_UTF8, kShiftJis); }
+std::unique_ptr<Converter> makeUtf8ToSjis() { return std::make_unique<Converter>(kShiftJis, CP_UTF8); }
 
 #else
 
@@ -106,8 +107,8 @@ private:
     iconv_t handle_;
 };
 
-void makeSjisToUtf8(std::optional<Converter>& converter) { converter.emplace("UTF-8", "CP932"); }
-void makeUtf8ToSjis(std::optional<Converter>& converter) { converter.emplace("CP932", "UTF-8"); }
+std::unique_ptr<Converter> makeSjisToUtf8() { return std::make_unique<Converter>("UTF-8", "CP932"); }
+std::unique_ptr<Converter> makeUtf8ToSjis() { return std::make_unique<Converter>("CP932", "UTF-8"); }
 
 #endif
 
@@ -136,7 +137,7 @@ int hexDigit(char c)
 std::string utf8ToSjis(std::string_view utf8)
 {
     std::string out;
-    std::optional<Converter> converter;
+    std::unique_ptr<Converter> converter;
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
@@ -163,7 +164,7 @@ std::string utf8ToSjis(std::string_view utf8)
         while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80)
             ++end;
         if (!converter)
-            makeUtf8ToSjis(converter);
+            converter = makeUtf8ToSjis();
         const auto converted = converter->convert(utf8.substr(i, end - i));
         if (!converted)
             throw std::runtime_error("\"" + std::string(utf8.substr(i, end - i)) + "\" has no Shift-JIS form");
@@ -176,8 +177,8 @@ std::string utf8ToSjis(std::string_view utf8)
 std::string sjisToUtf8Escaped(std::string_view sjis)
 {
     std::string out;
-    std::optional<Converter> toUtf8;
-    std::optional<Converter> back;
+    std::unique_ptr<Converter> toUtf8;
+    std::unique_ptr<Converter> back;
     std::size_t i = 0;
     while (i < sjis.size()) {
         const auto byte = static_cast<unsigned char>(sjis[i]);
@@ -207,8 +208,8 @@ std::string sjisToUtf8Escaped(std::string_view sjis)
         const std::size_t length = lead && i + 1 < sjis.size() ? 2 : 1;
         const std::string_view character = sjis.substr(i, length);
         if (!toUtf8) {
-            makeSjisToUtf8(toUtf8);
-            makeUtf8ToSjis(back);
+            toUtf8 = makeSjisToUtf8();
+            back = makeUtf8ToSjis();
         }
         const auto converted = toUtf8->convert(character);
         const auto roundTrip = converted ? back->convert(*converted) : std::nullopt;
@@ -236,9 +237,7 @@ std::filesystem::path sjisPath(std::string_view sjis)
     return std::filesystem::path(wide);
 #else
     // Linux names are UTF-8; bytes that do not convert are taken as they are.
-    std::optional<Converter> converter;
-    makeSjisToUtf8(converter);
-    if (const auto utf8 = converter->convert(sjis))
+    if (const auto utf8 = makeSjisToUtf8()->convert(sjis))
         return std::filesystem::path(*utf8);
     return std::filesystem::path(std::string(sjis));
 #endif

@@ -1,0 +1,178 @@
+// How long the log library stand-in takes to rebuild the date index of a
+// large log and read the first 1000 contacts in index order, as a listing
+// does, compared with sorting the same keys in memory.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "files/Dbf.h"
+#include "files/Generator.h"
+#include "files/IndexFile.h"
+#include "files/LogFiles.h"
+
+extern "C" {
+std::int32_t MakeIndex(const char* dataFile, const char* keyExpression, const char* indexFile);
+std::int32_t HamlogOpen(std::int32_t zero, void* block, const char* baseName, std::int32_t one);
+std::int32_t HamlogClose(void* block, std::int32_t zero);
+std::int32_t idx_open(const char* indexFile, void* index);
+std::int32_t idx_close(void* index);
+std::int32_t idx_search(void* index, const char* key, std::int32_t keyLength);
+std::int32_t idx_next(void* index);
+std::int32_t THW_readv(void* block, std::int32_t record, void* buffer);
+}
+
+namespace {
+
+constexpr std::uint32_t kContacts = 1'000'000;
+constexpr std::uint32_t kPerDay = 500;
+constexpr int kPageSize = 1000;
+
+using DateTimeKey = std::array<unsigned char, 10>;
+
+// A generated log in a folder of its own, removed at the end.
+class BenchLog {
+public:
+    BenchLog()
+        : folder_(std::filesystem::temp_directory_path() / ("tokoroya-bench-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(folder_);
+        hamlog::GeneratorSettings settings;
+        settings.count = kContacts;
+        settings.start = {2020, 1, 1};
+        settings.perDay = kPerDay;
+        hamlog::generateLog(folder_, settings);
+        hamlog::writeMaster(hamlog::masterPath(folder_), {{"100101", "TOKYO", "", false}});
+
+        const hamlog::DbfTable table = hamlog::DbfTable::open(hamlog::logPath(folder_));
+        const auto expression = hamlog::KeyExpression::parse("DATE+TIME", table.fields());
+        std::string record;
+        std::string key;
+        keys_.reserve(table.recordCount());
+        for (std::uint32_t number = 1; number <= table.recordCount(); ++number) {
+            table.readRecord(number, record);
+            key.clear();
+            expression->appendKey(record, key);
+            DateTimeKey fixed{};
+            std::copy(key.begin(), key.end(), fixed.begin());
+            keys_.push_back(fixed);
+        }
+    }
+    ~BenchLog()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    BenchLog(const BenchLog&) = delete;
+    BenchLog& operator=(const BenchLog&) = delete;
+
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+    const std::vector<DateTimeKey>& keys() const { return keys_; }
+
+private:
+    std::filesystem::path folder_;
+    std::vector<DateTimeKey> keys_;
+};
+
+const BenchLog& benchLog()
+{
+    static const BenchLog log;
+    return log;
+}
+
+void MakeIndexAndReadFirstPage(benchmark::State& state)
+{
+    const BenchLog& log = benchLog();
+    const std::string dataFile = log.path("HAMLOG.hdb");
+    const std::string indexFile = log.path("DateTime.Ndx");
+    const std::string base = log.path("HAMLOG");
+    alignas(8) std::array<unsigned char, 3927> block{};
+    alignas(8) std::array<unsigned char, 272> index{};
+    alignas(8) std::array<unsigned char, 857> record{};
+    const char start[4] = {20, 21, 6, 1};  // 2021/06/01, inside the log
+    for (auto _ : state) {
+        if (MakeIndex(dataFile.c_str(), "DATE+TIME", indexFile.c_str()) != 0 ||
+            HamlogOpen(0, block.data(), base.c_str(), 1) != 0 || idx_open(indexFile.c_str(), index.data()) != 0) {
+            state.SkipWithError("the stand-in refused the log");
+            break;
+        }
+        int read = 0;
+        for (std::int32_t r = idx_search(index.data(), start, 4); r != 0 && read < kPageSize; r = idx_next(index.data()))
+            read += THW_readv(block.data(), r, record.data()) == 0 ? 1 : 0;
+        idx_close(index.data());
+        HamlogClose(block.data(), 0);
+        if (read != kPageSize)
+            state.SkipWithError("fewer contacts than a page");
+        benchmark::DoNotOptimize(record);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kContacts);
+}
+
+void SortKeysInMemory(benchmark::State& state)
+{
+    const std::vector<DateTimeKey>& keys = benchLog().keys();
+    std::vector<DateTimeKey> work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = keys;
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end());
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kContacts);
+}
+
+BENCHMARK(MakeIndexAndReadFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SortKeysInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Keeps each benchmark's real time per iteration for the closing ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.iterations > 0 && !run.error_occurred)
+                seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+    }
+
+    void printRatio() const
+    {
+        const auto measured = seconds_.find("MakeIndexAndReadFirstPage");
+        const auto baseline = seconds_.find("SortKeysInMemory");
+        if (measured == seconds_.end() || baseline == seconds_.end() || baseline->second <= 0)
+            return;
+        std::printf("MakeIndex DATE+TIME over %u contacts + open + first %d contacts in index order: %.1f ms\n",
+                    kContacts, kPageSize, measured->second * 1000);
+        std::printf("baseline std::sort of the same %u keys in memory: %.1f ms\n", kContacts, baseline->second * 1000);
+        std::printf("ratio: %.2f\n", measured->second / baseline->second);
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::printf("generating a log of %u contacts...\n", kContacts);
+    benchLog();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio();
+    benchmark::Shutdown();
+    return 0;
+}
