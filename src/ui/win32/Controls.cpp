@@ -288,10 +288,39 @@ void Win32ListView::onDpiChanged(int dpi)
 
 // --- Status bar ---------------------------------------------------------------
 
+namespace {
+
+// Readers of the simple text do not agree on its part number: some ask for
+// SB_SIMPLEID, which Wine's status bar refuses when reading. The bar keeps
+// the simple text in part 0 as well, and reads of SB_SIMPLEID are answered
+// from part 0, so every way of reading it (and WM_GETTEXT) gives the text.
+LRESULT CALLBACK readSimpleTextFromPartZero(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                            DWORD_PTR)
+{
+    switch (message) {
+    case SB_GETTEXTW:
+    case SB_GETTEXTA:
+    case SB_GETTEXTLENGTHW:
+    case SB_GETTEXTLENGTHA:
+        if (LOBYTE(wParam) == SB_SIMPLEID)
+            wParam = 0;
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(bar, readSimpleTextFromPartZero, 0);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(bar, message, wParam, lParam);
+}
+
+} // namespace
+
 Win32StatusBar::Win32StatusBar(HWND window, std::shared_ptr<EventRoutes> routes)
     : WindowControl(window, std::move(routes))
 {
     SendMessageW(window_, SB_SIMPLE, TRUE, 0);
+    SetWindowSubclass(window_, readSimpleTextFromPartZero, 0, 0);
 }
 
 std::wstring Win32StatusBar::simpleText() const
@@ -306,6 +335,7 @@ std::wstring Win32StatusBar::simpleText() const
 void Win32StatusBar::setSimpleText(const std::wstring& text)
 {
     SendMessageW(window_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(window_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));  // hidden while simple
 }
 
 } // namespace tokoroya::ui::win32

@@ -48,16 +48,22 @@ bool isFontInstalled(const std::wstring& faceName)
     return found;
 }
 
-std::wstring installedFaceName(FontFace face)
+std::wstring chooseFaceName(FontFace face, const std::function<bool(const std::wstring&)>& installed,
+                            const std::wstring& defaultFace)
 {
     const std::wstring requested = requestedFaceName(face);
-    if (isFontInstalled(requested))
+    if (installed(requested))
         return requested;
     for (const wchar_t* fallback : std::array{L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic"}) {
-        if (isFontInstalled(fallback))
+        if (installed(fallback))
             return fallback;
     }
-    return defaultGuiFaceName();
+    return defaultFace;
+}
+
+std::wstring installedFaceName(FontFace face)
+{
+    return chooseFaceName(face, isFontInstalled, defaultGuiFaceName());
 }
 
 FontHandle createFont(const std::wstring& faceName, int pixelHeight96, int dpi)

@@ -3,6 +3,7 @@
 // monitor's DPI; where a face is not installed, the system's Japanese UI font.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "ui/Widgets.h"
@@ -18,9 +19,13 @@ std::wstring requestedFaceName(FontFace face);
 // True when a font family of this name is installed.
 bool isFontInstalled(const std::wstring& faceName);
 
-// The requested face if it is installed, otherwise the first installed of
-// "Meiryo UI", "Yu Gothic UI" and "MS UI Gothic", otherwise the face of the
-// default GUI font.
+// The requested face if it is installed, otherwise the system's Japanese UI
+// font: the first installed of "Meiryo UI", "Yu Gothic UI" and
+// "MS UI Gothic", otherwise `defaultFace`.
+std::wstring chooseFaceName(FontFace face, const std::function<bool(const std::wstring&)>& installed,
+                            const std::wstring& defaultFace);
+
+// chooseFaceName over the installed fonts, with the default GUI font last.
 std::wstring installedFaceName(FontFace face);
 
 // A Shift-JIS font of `faceName` whose characters are `pixelHeight96`

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "ui/win32/Controls.h"
 #include "ui/win32/Fonts.h"
@@ -90,7 +91,7 @@ Win32Form::Win32Form(Win32Application& application, const std::wstring& caption,
     CreateWindowExW(kFormExStyle, kFormClassName.data(), caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, application.instance(), this);
     if (!window_)
-        throw std::runtime_error("cannot create the main window");
+        throw std::runtime_error("cannot create the main window (error " + std::to_string(GetLastError()) + ")");
     dpi_ = application.dpiFunctions().windowDpi(window_);
     createFonts();
     createTooltip();

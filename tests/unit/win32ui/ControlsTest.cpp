@@ -1,0 +1,419 @@
+// The controls over the real common controls: styles, IDs, values, and which
+// changes raise events.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Win32Window.h"
+#include "ui/win32/ControlIds.h"
+#include "ui/win32/Fonts.h"
+#include "ui/win32/Layout.h"
+#include "ui/win32/Win32Form.h"
+
+namespace tokoroya::ui::win32::test {
+namespace {
+
+LONG_PTR styleOf(HWND window)
+{
+    return GetWindowLongPtrW(window, GWL_STYLE);
+}
+
+std::wstring textOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+// --- IDs ------------------------------------------------------------------------
+
+TEST_F(Win32Window, EveryNamedControlIsFoundByItsIdOnItsParent)
+{
+    const std::vector<std::pair<int, const wchar_t*>> expected{
+        {kPanel1, kPanelClassName.data()}, {kPanel2, kPanelClassName.data()}, {kListView1, WC_LISTVIEWW},
+        {kStatusBar1, STATUSCLASSNAMEW},   {kLabel1, WC_STATICW},            {kDateTimePicker1, DATETIMEPICK_CLASSW},
+        {kCheckBox2, WC_BUTTONW},          {kButton1, WC_BUTTONW},           {kCheckBox1, WC_BUTTONW},
+        {kEdit1, WC_EDITW},                {kButton3, WC_BUTTONW},
+    };
+    for (const auto& [id, windowClass] : expected) {
+        const HWND window = control(id);
+        ASSERT_NE(window, nullptr) << id;
+        EXPECT_EQ(_wcsicmp(className(window).c_str(), windowClass), 0) << id;
+    }
+    EXPECT_EQ(GetParent(control(kStatusBar1)), GetDlgItem(formWindow(), kPanel2));
+    EXPECT_EQ(GetParent(control(kListView1)), formWindow());
+}
+
+TEST(ControlIds, NamesMapToDistinctIdsAndUnknownNamesToNone)
+{
+    std::vector<int> ids;
+    for (const NamedControlId& entry : kNamedControlIds) {
+        EXPECT_EQ(namedControlId(entry.name), entry.id);
+        EXPECT_GE(entry.id, 1000);  // clear of IDOK, IDCANCEL and the other dialog IDs
+        EXPECT_LT(entry.id, kFirstUnnamedId);
+        ids.push_back(entry.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(namedControlId(L"Button9"), 0);
+    EXPECT_EQ(namedControlId(L""), 0);
+}
+
+// --- date picker -----------------------------------------------------------------
+
+TEST_F(Win32Window, PickerShowsItsFormatWithoutCheckBoxAndKeepsItsRange)
+{
+    const HWND window = control(kDateTimePicker1);
+    EXPECT_EQ(styleOf(window) & DTS_SHOWNONE, 0);
+    picker->setDate(Date{2024, 3, 9});
+    EXPECT_EQ(textOf(window), L"2024/03/09");
+
+    SYSTEMTIME range[2] = {};
+    EXPECT_EQ(SendMessageW(window, DTM_GETRANGE, 0, reinterpret_cast<LPARAM>(range)), GDTR_MIN | GDTR_MAX);
+    EXPECT_EQ((Date{range[0].wYear, range[0].wMonth, range[0].wDay}), (Date{1950, 1, 1}));
+    EXPECT_EQ((Date{range[1].wYear, range[1].wMonth, range[1].wDay}), (Date{2049, 12, 31}));
+}
+
+TEST_F(Win32Window, SettingTheDateFromCodeRaisesNoChange)
+{
+    int changes = 0;
+    picker->onChange = [&] { ++changes; };
+    picker->setDate(Date{2024, 2, 29});
+    pump();
+    EXPECT_EQ(picker->date(), (Date{2024, 2, 29}));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(Win32Window, NotifyChangedRaisesOneChangeWithTheDateAlreadyTaken)
+{
+    std::vector<Date> seen;
+    picker->onChange = [&] { seen.push_back(picker->date()); };
+    picker->notifyChanged(Date{2023, 7, 1});
+    EXPECT_EQ(seen, std::vector<Date>{(Date{2023, 7, 1})});
+}
+
+TEST_F(Win32Window, CloseUpNotificationRaisesCloseUp)
+{
+    int closeUps = 0;
+    int changes = 0;
+    picker->onCloseUp = [&] { ++closeUps; };
+    picker->onChange = [&] { ++changes; };
+    NMHDR header{control(kDateTimePicker1), static_cast<UINT_PTR>(kDateTimePicker1), DTN_CLOSEUP};
+    SendMessageW(panel1Window(), WM_NOTIFY, kDateTimePicker1, reinterpret_cast<LPARAM>(&header));
+    EXPECT_EQ(closeUps, 1);
+    EXPECT_EQ(changes, 0);
+}
+
+// A change notification as another program sends it to the picker's panel:
+// the picker takes the date, then raises its change event.
+struct NotificationCase {
+    const char* what;
+    Date notified;
+    DWORD flags;
+    bool namesSender;  // hwndFrom set; otherwise only the ID tells the sender
+    bool raises;
+    Date shown;        // the picker's date afterwards
+};
+
+class PickerNotification : public Win32Window, public ::testing::WithParamInterface<NotificationCase> {};
+
+TEST_P(PickerNotification, TakesTheDateThenRaisesChange)
+{
+    const NotificationCase& c = GetParam();
+    std::vector<Date> seen;
+    picker->onChange = [&] { seen.push_back(picker->date()); };
+
+    NMDATETIMECHANGE change{};
+    change.nmhdr.hwndFrom = c.namesSender ? control(kDateTimePicker1) : nullptr;
+    change.nmhdr.idFrom = kDateTimePicker1;
+    change.nmhdr.code = DTN_DATETIMECHANGE;
+    change.dwFlags = c.flags;
+    change.st.wYear = static_cast<WORD>(c.notified.year);
+    change.st.wMonth = static_cast<WORD>(c.notified.month);
+    change.st.wDay = static_cast<WORD>(c.notified.day);
+    change.st.wHour = 12;
+    SendMessageW(panel1Window(), WM_NOTIFY, kDateTimePicker1, reinterpret_cast<LPARAM>(&change));
+
+    EXPECT_EQ(picker->date(), c.shown);
+    EXPECT_EQ(seen, c.raises ? std::vector<Date>{c.shown} : std::vector<Date>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32, PickerNotification,
+    ::testing::Values(NotificationCase{"another day", {2024, 12, 24}, GDT_VALID, true, true, {2024, 12, 24}},
+                      NotificationCase{"sender by ID only", {2024, 12, 25}, GDT_VALID, false, true, {2024, 12, 25}},
+                      NotificationCase{"the day shown", {2020, 5, 5}, GDT_VALID, true, true, {2020, 5, 5}},
+                      NotificationCase{"earliest day", {1950, 1, 1}, GDT_VALID, true, true, {1950, 1, 1}},
+                      NotificationCase{"latest day", {2049, 12, 31}, GDT_VALID, true, true, {2049, 12, 31}},
+                      NotificationCase{"before the range", {1949, 12, 31}, GDT_VALID, true, false, {2020, 5, 5}},
+                      NotificationCase{"after the range", {2050, 1, 1}, GDT_VALID, true, false, {2020, 5, 5}},
+                      NotificationCase{"no date", {2024, 1, 1}, GDT_NONE, true, false, {2020, 5, 5}}),
+    [](const ::testing::TestParamInfo<NotificationCase>& testInfo) {
+        std::string name = testInfo.param.what;
+        for (char& c : name)
+            c = (c == ' ') ? '_' : c;
+        return name;
+    });
+
+// --- list view --------------------------------------------------------------------
+
+class Win32List : public Win32Window {
+protected:
+    Win32List()
+    {
+        list->addColumn(L"更新/No", 80);
+        list->addColumn(L"住所", 190);
+        list->addColumn(L"Flag", 54);
+        list->onChange = [this](int row, ItemChange change) { changes.emplace_back(row, change); };
+    }
+
+    std::vector<std::pair<int, ItemChange>> changes;
+};
+
+TEST_F(Win32List, IsAReportWithCheckBoxesGridLinesAndWholeRowsWithoutEditing)
+{
+    const HWND window = control(kListView1);
+    EXPECT_EQ(styleOf(window) & LVS_TYPEMASK, LVS_REPORT);
+    EXPECT_EQ(styleOf(window) & LVS_EDITLABELS, 0);
+    const auto extended = static_cast<DWORD>(SendMessageW(window, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    for (const DWORD style : {DWORD{LVS_EX_CHECKBOXES}, DWORD{LVS_EX_GRIDLINES}, DWORD{LVS_EX_FULLROWSELECT}})
+        EXPECT_EQ(extended & style, style);
+    EXPECT_EQ(list->columnCount(), 3);
+    const int dpi = dynamic_cast<Win32Form&>(*form).dpi();
+    EXPECT_EQ(SendMessageW(window, LVM_GETCOLUMNWIDTH, 1, 0), scaleToDpi(190, dpi));
+}
+
+TEST_F(Win32List, RowsHoldTheirTextsAndStartUnchecked)
+{
+    const std::wstring longText(700, L'住');
+    EXPECT_EQ(list->addItem(L"    1"), 0);
+    EXPECT_EQ(list->addItem(L"    2"), 1);
+    list->setText(1, 2, L"0003");
+    list->setText(0, 1, longText);
+
+    EXPECT_EQ(list->itemCount(), 2);
+    EXPECT_EQ(list->text(1, 0), L"    2");
+    EXPECT_EQ(list->text(1, 1), L"");
+    EXPECT_EQ(list->text(1, 2), L"0003");
+    EXPECT_EQ(list->text(0, 1), longText);
+    EXPECT_FALSE(list->checked(0));
+    EXPECT_FALSE(list->checked(1));
+    EXPECT_TRUE(changes.empty()) << "rows, texts and clearing from code raise no change";
+
+    list->clear();
+    EXPECT_EQ(list->itemCount(), 0);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(Win32List, SettingACheckMarkRaisesAStateChangeBeforeItReturns)
+{
+    list->addItem(L"    1");
+    list->addItem(L"    2");
+    bool checkedDuringEvent = false;
+    list->onChange = [&](int row, ItemChange change) {
+        changes.emplace_back(row, change);
+        checkedDuringEvent = list->checked(row);
+    };
+
+    list->setChecked(1, true);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, ItemChange>>{{1, ItemChange::State}}));
+    EXPECT_TRUE(checkedDuringEvent);
+    EXPECT_TRUE(list->checked(1));
+    EXPECT_FALSE(list->checked(0));
+    // As another program reads it: state image 2 is the ticked box.
+    EXPECT_EQ(SendMessageW(control(kListView1), LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+
+    list->setChecked(1, false);
+    EXPECT_EQ(changes.size(), 2u);
+    EXPECT_FALSE(list->checked(1));
+}
+
+TEST_F(Win32List, ACheckMarkSetByMessageRaisesAStateChange)
+{
+    list->addItem(L"    1");
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    SendMessageW(control(kListView1), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, ItemChange>>{{0, ItemChange::State}}));
+    EXPECT_TRUE(list->checked(0));
+}
+
+TEST_F(Win32List, ItemChangeNotificationsNameWhatChanged)
+{
+    list->addItem(L"    1");
+    const std::vector<std::pair<UINT, std::vector<std::pair<int, ItemChange>>>> cases{
+        {LVIF_STATE, {{0, ItemChange::State}}},
+        {LVIF_TEXT, {{0, ItemChange::Text}}},
+        {LVIF_IMAGE, {{0, ItemChange::Image}}},
+        {LVIF_STATE | LVIF_TEXT, {{0, ItemChange::State}}},
+        {LVIF_PARAM, {}},
+    };
+    for (const auto& [changed, expected] : cases) {
+        changes.clear();
+        NMLISTVIEW change{};
+        change.hdr = NMHDR{control(kListView1), static_cast<UINT_PTR>(kListView1), LVN_ITEMCHANGED};
+        change.iItem = 0;
+        change.uChanged = changed;
+        SendMessageW(formWindow(), WM_NOTIFY, kListView1, reinterpret_cast<LPARAM>(&change));
+        EXPECT_EQ(changes, expected) << changed;
+    }
+}
+
+// --- status bar, buttons, check boxes, edit ------------------------------------------
+
+TEST_F(Win32Window, StatusBarShowsOneSimpleTextThatOthersCanRead)
+{
+    status->setSimpleText(L" ＤＬＬが使用できません");
+    EXPECT_EQ(status->simpleText(), L" ＤＬＬが使用できません");
+    wchar_t text[128] = {};
+    const auto result = SendMessageW(control(kStatusBar1), SB_GETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::wstring(text, LOWORD(result)), L" ＤＬＬが使用できません");
+    EXPECT_NE(SendMessageW(control(kStatusBar1), SB_ISSIMPLE, 0, 0), 0);
+
+    status->setSimpleText(L" ログ更新対象 0／0／0");
+    EXPECT_EQ(status->simpleText(), L" ログ更新対象 0／0／0");
+}
+
+TEST_F(Win32Window, StatusBarFillsItsPanel)
+{
+    RECT panel{};
+    GetClientRect(GetDlgItem(formWindow(), kPanel2), &panel);
+    const Bounds bar = status->bounds();
+    EXPECT_EQ(bar.left, 0);
+    EXPECT_EQ(bar.top, 0);
+    EXPECT_EQ(bar.width, panel.right);
+    EXPECT_EQ(bar.height, panel.bottom);
+}
+
+TEST_F(Win32Window, ClickOnAButtonRaisesClick)
+{
+    int clicks = 0;
+    button1->onClick = [&] { ++clicks; };
+    button1->setEnabled(true);
+    SendMessageW(control(kButton1), BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Win32Window, CheckBoxRaisesClickAfterTheUsersToggleButNotForCode)
+{
+    std::vector<bool> seen;
+    checkBox1->onClick = [&] { seen.push_back(checkBox1->checked()); };
+    EXPECT_TRUE(checkBox1->checked());
+    checkBox1->setChecked(false);
+    EXPECT_TRUE(seen.empty());
+
+    SendMessageW(control(kCheckBox1), BM_CLICK, 0, 0);
+    SendMessageW(control(kCheckBox1), BM_CLICK, 0, 0);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Win32Window, CaptionStandsLeftOfTheBoxWhereAsked)
+{
+    EXPECT_NE(styleOf(control(kCheckBox2)) & BS_LEFTTEXT, 0);
+    EXPECT_EQ(styleOf(control(kCheckBox1)) & BS_LEFTTEXT, 0);
+    EXPECT_EQ(textOf(control(kCheckBox2)), L"～");
+}
+
+TEST_F(Win32Window, EditTakesOneUpperCaseLetter)
+{
+    const HWND window = control(kEdit1);
+    EXPECT_NE(styleOf(window) & ES_UPPERCASE, 0);
+    EXPECT_EQ(SendMessageW(window, EM_GETLIMITTEXT, 0, 0), 1);
+    EXPECT_EQ(edit1->text(), L"J");
+    edit1->setText(L"N");
+    EXPECT_EQ(edit1->text(), L"N");
+}
+
+TEST_F(Win32Window, ControlsKeepTheirOwnEnabledAndVisibleFlags)
+{
+    EXPECT_FALSE(button1->enabled());
+    EXPECT_TRUE(checkBox1->enabled());
+    EXPECT_FALSE(button3->visible());
+    EXPECT_TRUE(checkBox1->visible());  // although the form is not shown yet
+
+    panel1->setEnabled(false);
+    EXPECT_FALSE(panel1->enabled());
+    EXPECT_TRUE(checkBox1->enabled());
+    button1->setEnabled(true);
+    EXPECT_TRUE(button1->enabled());
+    EXPECT_FALSE(IsWindowEnabled(panel1Window()));
+}
+
+// --- fonts and hints -------------------------------------------------------------------
+
+LOGFONTW fontOf(HWND window)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+}
+
+TEST_F(Win32Window, ListHasTheMinchoFontAndTheOthersTheGothicFont13PixelsHigh)
+{
+    const int height = -scaleToDpi(13, dynamic_cast<Win32Form&>(*form).dpi());
+    const LOGFONTW listFont = fontOf(control(kListView1));
+    EXPECT_EQ(std::wstring(listFont.lfFaceName), installedFaceName(FontFace::Mincho));
+    EXPECT_EQ(listFont.lfHeight, height);
+    for (const int id : {kButton1, kCheckBox1, kEdit1, kLabel1, kDateTimePicker1, kStatusBar1}) {
+        const LOGFONTW font = fontOf(control(id));
+        EXPECT_EQ(std::wstring(font.lfFaceName), installedFaceName(FontFace::Gothic)) << id;
+        EXPECT_EQ(font.lfHeight, height) << id;
+        EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET) << id;
+    }
+}
+
+HWND tooltipOf(HWND form)
+{
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search{form, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (_wcsicmp(className(window).c_str(), TOOLTIPS_CLASSW) == 0 && GetWindow(window, GW_OWNER) == s->owner) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring toolText(HWND tooltip, HWND parent, UINT_PTR id)
+{
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = parent;
+    tool.uId = id;
+    tool.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+TEST_F(Win32Window, ControlsWithAHintShowItAlsoWhileDisabled)
+{
+    const HWND tooltip = tooltipOf(formWindow());
+    ASSERT_NE(tooltip, nullptr);
+    // Three hinted controls, each with a tool on itself and one on its area
+    // of the parent.
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 6);
+    const HWND button = control(kButton1);
+    EXPECT_EQ(toolText(tooltip, panel1Window(), reinterpret_cast<UINT_PTR>(button)), L"住所を取得します");
+    EXPECT_EQ(toolText(tooltip, panel1Window(), kButton1), L"住所を取得します");
+    EXPECT_EQ(toolText(tooltip, formWindow(), reinterpret_cast<UINT_PTR>(control(kListView1))), L"ログ一覧です。");
+    EXPECT_GE(SendMessageW(tooltip, TTM_GETMAXTIPWIDTH, 0, 0), 400);
+}
+
+} // namespace
+} // namespace tokoroya::ui::win32::test
