@@ -195,8 +195,12 @@ void replaceFile(const std::filesystem::path& path, const std::string& bytes)
     temporary += ".tmp";
     {
         File file = File::open(temporary, File::Mode::Create);
-        if (!file || !file.writeAt(0, bytes.data(), bytes.size()))
+        if (!file || !file.writeAt(0, bytes.data(), bytes.size())) {
+            file.close();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
             throw std::runtime_error("cannot write " + temporary.string());
+        }
     }
 #ifdef _WIN32
     const bool moved = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
