@@ -27,8 +27,22 @@ Function entryCast(UntypedEntry entry)
 
 #ifdef _WIN32
 
+// A damaged or foreign file in place of the library must fail the load
+// quietly instead of raising the system's error box.
+class QuietLoadErrors {
+public:
+    QuietLoadErrors() { SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_); }
+    ~QuietLoadErrors() { SetThreadErrorMode(previous_, nullptr); }
+    QuietLoadErrors(const QuietLoadErrors&) = delete;
+    QuietLoadErrors& operator=(const QuietLoadErrors&) = delete;
+
+private:
+    DWORD previous_ = 0;
+};
+
 void* openModule(const std::string& path)
 {
+    const QuietLoadErrors quiet;
     return LoadLibraryW(text::sjisToWide(path).c_str());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,13 +97,24 @@ TEST(LogLibraryNames, ElevenInLookUpOrder)
     EXPECT_EQ(std::vector<std::string>(names, names + loglib::kEntryPointCount), expected);
 }
 
-TEST(LogLibraryBind, MissingFileLeavesItUnbound)
+TEST(LogLibraryBind, MissingFileOrNoLibraryLeavesItUnbound)
 {
-    TempDir dir;
-    LogLibrary library;
-    EXPECT_FALSE(library.bind(dir.folderWithSeparator() + "hamlog50.dll"));
-    EXPECT_FALSE(library.bound());
-    EXPECT_TRUE(allEntryPointsNull(library.api()));
+    struct Case { const char* what; std::optional<std::string> bytes; };
+    const Case cases[] = {
+        {"missing file", std::nullopt},
+        {"empty file", ""},
+        {"text file", "This is not a library.\r\n"},
+        {"cut executable header", "MZ\x90"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (c.bytes)
+            test::writeFile(dir.path() / "hamlog50.dll", *c.bytes);
+        LogLibrary library;
+        EXPECT_FALSE(library.bind(dir.folderWithSeparator() + "hamlog50.dll")) << c.what;
+        EXPECT_FALSE(library.bound()) << c.what;
+        EXPECT_TRUE(allEntryPointsNull(library.api())) << c.what;
+    }
 }
 
 TEST(LogLibraryBind, EveryEntryPointReachesTheFunctionOfItsName)
