@@ -1,0 +1,205 @@
+// How long a listing of 1000 rows out of a 200,000-contact log takes in the
+// headless window, from the date change to the summary line, compared with
+// the stand-in's MakeIndex alone on the same log (which every listing runs
+// first); and how long the window goes without pumping its messages.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+#include "files/Generator.h"
+#include "files/LogFiles.h"
+#include "lookup/workers/HttpClient.h"
+#include "shell/TForm1.h"
+#include "ui/headless/Application.h"
+#include "ui/headless/Controls.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr std::uint32_t kContacts = 200'000;
+constexpr std::uint32_t kPerDay = 200;
+constexpr tokoroya::ui::Date kLogStart{2021, 1, 1};
+// A month well inside the log: more contacts than the listing may show.
+constexpr tokoroya::ui::Date kPeriodStart{2022, 3, 1};
+constexpr tokoroya::ui::Date kPeriodEnd{2022, 3, 31};
+constexpr int kMaxRows = 1000;
+
+// A HAMLOG folder of its own with the generated log, a master and the
+// log library stand-in; removed at the end.
+class BenchFolder {
+public:
+    BenchFolder()
+        : folder_(std::filesystem::temp_directory_path() / ("tokoroya-listing-bench-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(folder_);
+        hamlog::GeneratorSettings settings;
+        settings.count = kContacts;
+        settings.start = {kLogStart.year, kLogStart.month, kLogStart.day};
+        settings.perDay = kPerDay;
+        hamlog::generateLog(folder_, settings);
+        hamlog::writeMaster(hamlog::masterPath(folder_), {{"100101", "TOKYO", "", false}});
+        std::filesystem::copy_file(LISTING_BENCH_STANDIN, folder_ / "hamlog50.dll");
+    }
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+class NoHttpClient final : public tokoroya::lookup::HttpClient {
+public:
+    std::optional<tokoroya::lookup::HttpAnswer> get(const std::wstring&) override { return std::nullopt; }
+    void cancel() override {}
+};
+
+// The window in the bench folder, with the period switched on and its end set.
+class BenchWindow {
+public:
+    explicit BenchWindow(const BenchFolder& folder)
+    {
+        application_.setProgramPath(std::filesystem::path(folder.path("tokoroya")).wstring());
+        form_ = std::make_unique<tokoroya::shell::TForm1>(application_, [](int, auto&&...) {
+            return std::unique_ptr<tokoroya::lookup::HttpClient>(std::make_unique<NoHttpClient>());
+        });
+        form_->FormCreate();
+        tokoroya::ui::headless::asHeadless(*form_->CheckBox2).click();
+        tokoroya::ui::headless::asHeadless(*form_->DateTimePicker2).pick(kPeriodEnd);
+    }
+
+    tokoroya::ui::headless::Application& application() { return application_; }
+    tokoroya::shell::TForm1& form() { return *form_; }
+    void pickStart() { tokoroya::ui::headless::asHeadless(*form_->DateTimePicker1).pick(kPeriodStart); }
+
+private:
+    tokoroya::ui::headless::Application application_;
+    std::unique_ptr<tokoroya::shell::TForm1> form_;
+};
+
+// Pump figures of one listing.
+struct PumpFigures {
+    double longestGapMs = 0;
+    double beforeFirstPumpMs = 0;
+    int pumps = 0;
+};
+
+struct Fixture {
+    BenchFolder folder;
+    BenchWindow window{folder};
+    PumpFigures lastListing;
+};
+
+Fixture& fixture()
+{
+    static Fixture made;
+    return made;
+}
+
+void ListingOfAThousandRows(benchmark::State& state)
+{
+    BenchWindow& window = fixture().window;
+    PumpFigures& figures = fixture().lastListing;
+    tokoroya::ui::headless::Application& application = window.application();
+    for (auto _ : state) {
+        std::optional<Clock::time_point> firstPump;
+        application.resetPumpStatistics();
+        application.onNextPump([&] { firstPump = Clock::now(); });
+        const int pumpsBefore = application.pumpCount();
+
+        const Clock::time_point changed = Clock::now();
+        window.pickStart();
+
+        figures.longestGapMs = Milliseconds(application.longestPumpGap()).count();
+        figures.beforeFirstPumpMs = firstPump ? Milliseconds(*firstPump - changed).count() : 0;
+        figures.pumps = application.pumpCount() - pumpsBefore;
+    }
+    if (window.form().ListView1->itemCount() != kMaxRows)
+        state.SkipWithError("the listing did not reach 1000 rows");
+    state.counters["pumps"] = figures.pumps;
+    state.counters["longest_gap_ms"] = figures.longestGapMs;
+    state.counters["before_first_pump_ms"] = figures.beforeFirstPumpMs;
+}
+
+void MakeIndexAlone(benchmark::State& state)
+{
+    Fixture& made = fixture();
+    const auto& api = made.window.form().logLibrary.api();
+    const std::string dataFile = made.folder.path("HAMLOG.hdb");
+    const std::string indexFile = made.folder.path("DateTime.Ndx");
+    for (auto _ : state) {
+        if (api.MakeIndex(dataFile.c_str(), "DATE+TIME", indexFile.c_str()) != 0) {
+            state.SkipWithError("the stand-in refused the log");
+            break;
+        }
+    }
+}
+
+BENCHMARK(ListingOfAThousandRows)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(MakeIndexAlone)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// Keeps each benchmark's real time per iteration for the closing lines.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.iterations > 0 && !run.error_occurred)
+                seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+    }
+
+    void printSummary() const
+    {
+        const auto listing = seconds_.find("ListingOfAThousandRows");
+        const auto baseline = seconds_.find("MakeIndexAlone");
+        if (listing == seconds_.end() || baseline == seconds_.end() || baseline->second <= 0)
+            return;
+        std::printf("listing of %d rows out of %u contacts, date change to summary line: %.1f ms\n", kMaxRows,
+                    kContacts, listing->second * 1000);
+        std::printf("baseline MakeIndex DATE+TIME alone on the same log: %.1f ms\n", baseline->second * 1000);
+        std::printf("ratio: %.2f\n", listing->second / baseline->second);
+        const PumpFigures& figures = fixture().lastListing;
+        std::printf("message pumps during the listing: %d; longest gap between two: %.3f ms; "
+                    "from the date change to the first: %.1f ms\n",
+                    figures.pumps, figures.longestGapMs, figures.beforeFirstPumpMs);
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::printf("generating a log of %u contacts...\n", kContacts);
+    fixture();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
+    benchmark::Shutdown();
+    return 0;
+}
