@@ -159,7 +159,7 @@ void ContactListing::walkPeriod(const OpenLog& log, const OpenIndex& index)
         listing::searchKey(period.startText), listing::searchKey(period.endText),
         [&index](const listing::SearchKey& key, int keyLength) { return index.search(key, keyLength); });
 
-    for (bool first = true; record != 0; record = index.next(), first = false) {
+    for (bool first = true; record != 0; first = false) {
         const auto contact = readContact(log, record);
         if (!contact || period.endText < listing::recordDateText(contact->date))
             return;
@@ -173,6 +173,7 @@ void ContactListing::walkPeriod(const OpenLog& log, const OpenIndex& index)
                 return;
         }
         addContact(record, *contact);
+        record = index.next();
     }
 }
 
