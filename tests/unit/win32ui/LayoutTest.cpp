@@ -2,6 +2,7 @@
 // and the choice of font faces.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -103,6 +104,34 @@ TEST_F(Win32Window, BandsFollowAResizedWindow)
     EXPECT_EQ(status->bounds().width, client.right);
     EXPECT_EQ(button1->bounds(), (Bounds{scaleToDpi(331, dpi), scaleToDpi(9, dpi), scaleToDpi(108, dpi),
                                          scaleToDpi(30, dpi)}));
+}
+
+TEST_F(Win32Window, MovingToAMonitorOfAnotherDpiScalesPlacesFontsAndColumns)
+{
+    list->addColumn(L"住所", 190);
+    const int dpi = dynamic_cast<Win32Form&>(*form).dpi() == 144 ? 192 : 144;
+    RECT frame{};
+    GetWindowRect(formWindow(), &frame);
+    // The frame Windows suggests: the client area scaled, plus the borders
+    // at the new DPI (taken here from the old ones, near enough for a test).
+    RECT client{};
+    GetClientRect(formWindow(), &client);
+    RECT suggested{frame.left, frame.top, frame.left + scaleToDpi(785, dpi) + (frame.right - frame.left - client.right),
+                   frame.top + scaleToDpi(454, dpi) + (frame.bottom - frame.top - client.bottom)};
+    SendMessageW(formWindow(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+
+    EXPECT_EQ(dynamic_cast<Win32Form&>(*form).dpi(), dpi);
+    GetClientRect(formWindow(), &client);
+    EXPECT_EQ(panel1->bounds(), (Bounds{0, 0, client.right, scaleToDpi(49, dpi)}));
+    EXPECT_EQ(button1->bounds(), (Bounds{scaleToDpi(331, dpi), scaleToDpi(9, dpi), scaleToDpi(108, dpi),
+                                         scaleToDpi(30, dpi)}));
+    EXPECT_EQ(panel2->bounds().top + panel2->bounds().height, client.bottom);
+    EXPECT_EQ(SendMessageW(control(kListView1), LVM_GETCOLUMNWIDTH, 0, 0), scaleToDpi(190, dpi));
+    for (const int id : {kListView1, kButton1, kStatusBar1}) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control(id), WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_EQ(font.lfHeight, -scaleToDpi(13, dpi)) << id;
+    }
 }
 
 struct FaceCase {
