@@ -15,7 +15,12 @@ std::string sjis(const char* utf8) { return text::utf8ToSjis(utf8); }
 // Readable failure messages for Shift-JIS results.
 std::string shown(const std::optional<std::string>& value)
 {
-    return value ? "\"" + text::sjisToUtf8(*value) + "\"" : "none";
+    if (!value)
+        return "none";
+    std::string quoted = "\"";
+    quoted += text::sjisToUtf8(*value);
+    quoted += '"';
+    return quoted;
 }
 
 struct TextCase {

@@ -1,5 +1,11 @@
 #include "WorkflowWindow.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+// GCC 12 takes the inlined std::string copies below, at -O3, for
+// overlapping copies (its bug 105329).
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <sstream>
 #include <stdexcept>
 
@@ -17,6 +23,8 @@ public:
     void cancel() override {}
 };
 
+// A path the build wrote down, as this program sees it: under Wine the
+// Unix root is drive Z:.
 std::filesystem::path hostPath(const std::string& path)
 {
 #ifdef _WIN32

@@ -1,5 +1,11 @@
 #include "writeback/WriteBackRules.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+// GCC 12 takes the inlined std::string copies below, at -O3, for
+// overlapping copies (its bug 105329).
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <string>
