@@ -3,7 +3,6 @@
 // not, into a non-zero result: no exception leaves the library.
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <string>
 
 #include "dll/Handles.h"
@@ -84,6 +83,8 @@ std::int32_t guarded(Work work)
     try {
         const auto lock = HandleTable::instance().lock();
         return work();
+    } catch (const DbfMissingError&) {
+        return kCannotOpen;
     } catch (const DbfError&) {
         return kDamaged;
     } catch (const IndexError&) {
@@ -253,7 +254,10 @@ HAMLOG_EXPORT std::int32_t HAMLOG_STDCALL idx_open(const char* indexFile, void* 
     if (!indexFile || !index)
         return kBadArgument;
     return guarded([&]() -> std::int32_t {
-        auto open = std::make_unique<OpenIndex>(OpenIndex{readIndexFile(sjisPath(indexFile))});
+        const auto path = sjisPath(indexFile);
+        if (!File::open(path, File::Mode::Read))
+            return kCannotOpen;
+        auto open = std::make_unique<OpenIndex>(OpenIndex{readIndexFile(path)});
         const std::uint32_t id = HandleTable::instance().addIndex(std::move(open));
         std::memset(index, 0, kTagSize);
         putTag(bytes(index), kIndexTag, id);

@@ -126,7 +126,7 @@ DbfTable DbfTable::open(const std::filesystem::path& path, File::Mode mode)
     DbfTable table;
     table.file_ = File::open(path, mode);
     if (!table.file_)
-        throw DbfError("cannot open " + path.string());
+        throw DbfMissingError("cannot open " + path.string());
     unsigned char header[kHeaderSize];
     if (table.file_.readAt(0, header, sizeof header) != sizeof header || header[0] != kDbfVersion)
         throw DbfError(path.string() + " is no dBASE III table");

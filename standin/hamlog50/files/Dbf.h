@@ -21,6 +21,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The table's file is missing or cannot be opened.
+class DbfMissingError : public DbfError {
+public:
+    using DbfError::DbfError;
+};
+
 struct DbfField {
     std::string name;        // at most 10 characters
     std::uint8_t width = 0;  // 1 to 254

@@ -621,3 +621,26 @@ TEST_F(UpdateTest, NarrowQthFieldIsReportedAndEnforced)
     EXPECT_EQ(update(1), 0);
     EXPECT_EQ(readLog(narrow.path() / "HAMLOG.hdb")[0].qth, std::string(20, 'Q'));
 }
+
+TEST_F(StandinTest, FailureResultsTellTheReason)
+{
+    Block block;
+    IndexBlock index;
+    Record record;
+    EXPECT_EQ(lib.HamlogOpen(0, block.data(), (f.folder + "OTHER").c_str(), 1), 3);
+    EXPECT_EQ(lib.MakeIndex((f.folder + "none.hdb").c_str(), "DATE+TIME", f.dateIndex.c_str()), 3);
+    EXPECT_EQ(lib.idx_open((f.folder + "none.ndx").c_str(), index.data()), 3);
+    EXPECT_EQ(lib.MakeIndex(f.log.c_str(), "KANA", f.dateIndex.c_str()), 10);
+    EXPECT_EQ(lib.idx_open(f.log.c_str(), index.data()), 5);
+    EXPECT_EQ(lib.THW_readv(block.data(), 1, record.data()), 2);
+    open(block);
+    EXPECT_EQ(lib.THW_readv(block.data(), 0, record.data()), 1);
+    EXPECT_EQ(lib.THW_readv(block.data(), 31, record.data()), 6);
+    EXPECT_EQ(lib.THW_readv(block.data(), 17, record.data()), 7);
+    EXPECT_EQ(lib.HamlogClose(block.data(), 0), 0);
+    writeFile(f.dir.path() / "HAMLOG.lck", "");
+    EXPECT_EQ(lib.MakeIndex(f.log.c_str(), "DATE+TIME", f.dateIndex.c_str()), 4);
+    EXPECT_EQ(lib.HamlogOpen(0, block.data(), f.base.c_str(), 1), 4);
+    setEnvironment("HAMLOG50_FAIL", "HamlogOpen");
+    EXPECT_EQ(lib.HamlogOpen(0, block.data(), f.base.c_str(), 1), 99);
+}
