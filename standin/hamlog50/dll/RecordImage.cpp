@@ -35,7 +35,7 @@ constexpr std::array<Slot, kLogFieldCount> kSlots{{
 
 constexpr std::size_t kFirstWidthField = 6;  // His
 
-static_assert(kSlots[11].room == kMaxQthWidth + 1);
+static_assert(kSlots[kQthField].room == kMaxQthWidth + 1);
 static_assert(kSlots[13].text + kSlots[13].room <= kTextAreaEnd);
 
 void putAddress(unsigned char* image, std::size_t at, std::uint32_t value)

@@ -32,6 +32,7 @@ struct LogContact {
 };
 
 inline constexpr int kLogFieldCount = 14;
+inline constexpr int kQthField = 11;  // position of QTH among the log's fields
 inline constexpr int kDefaultQthWidth = 60;
 inline constexpr int kMaxQthWidth = 254;
 
@@ -56,7 +57,7 @@ public:
     // log's fields replaced, or a blank record when `base` is empty. Throws
     // DbfError for a text longer than its field.
     std::string record(const LogContact& contact, std::string_view base = {}) const;
-    int qthWidth() const { return fields_[11].width; }
+    int qthWidth() const { return fields_[kQthField].width; }
     const DbfField& field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
     const std::vector<DbfField>& tableFields() const { return tableFields_; }
 
