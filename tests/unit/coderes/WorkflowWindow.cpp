@@ -65,6 +65,11 @@ void WorkflowWindow::writeLog(const std::vector<hamlog::LogContact>& contacts, i
     hamlog::writeLog(hamlog::logPath(folder_.path()), contacts, qthWidth);
 }
 
+void WorkflowWindow::writeMaster(const std::vector<hamlog::MasterPlace>& places)
+{
+    hamlog::writeMaster(hamlog::masterPath(folder_.path()), places);
+}
+
 std::vector<hamlog::LogContact> WorkflowWindow::readLog() const { return hamlog::readLog(hamlog::logPath(folder_.path())); }
 
 std::string WorkflowWindow::logBytes() const { return tokoroya::test::readFile(hamlog::logPath(folder_.path())); }

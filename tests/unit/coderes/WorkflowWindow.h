@@ -34,6 +34,7 @@ public:
     void writeLogFromFixture(const std::string& relativePath, int qthWidth = hamlog::kDefaultQthWidth);
     void writeMasterFromFixture(const std::string& relativePath);
     void writeLog(const std::vector<hamlog::LogContact>& contacts, int qthWidth = hamlog::kDefaultQthWidth);
+    void writeMaster(const std::vector<hamlog::MasterPlace>& places);
     std::vector<hamlog::LogContact> readLog() const;
     std::string logBytes() const;
     // hamlog50.dll beside the program: the stand-in, or (where the build
