@@ -64,6 +64,15 @@ void Win32Application::dispatch(MSG& message)
     DispatchMessageW(&message);
 }
 
+// Boxes belong to the main window, so it takes no input while one is open,
+// even when the program is not in the foreground.
+HWND Win32Application::boxOwner() const
+{
+    if (mainForm_ && mainForm_->handle())
+        return mainForm_->handle();
+    return GetActiveWindow();
+}
+
 void Win32Application::processMessages()
 {
     MSG message{};
@@ -86,7 +95,7 @@ void Win32Application::waitForSignalOrMessage(WakeSignal& signal, std::chrono::m
 
 bool Win32Application::confirm(Point where, const std::wstring& text, const std::wstring& caption)
 {
-    return confirmAt(GetActiveWindow(), where, text, caption);
+    return confirmAt(boxOwner(), where, text, caption);
 }
 
 Size Win32Application::fullScreenClientSize() const
@@ -100,7 +109,7 @@ void Win32Application::showException(const std::exception& error)
         exceptionPresenter_(error);
         return;
     }
-    showErrorBox(GetActiveWindow(), text::sjisToWide(error.what()), std::wstring(kTitle));
+    showErrorBox(boxOwner(), text::sjisToWide(error.what()), std::wstring(kTitle));
 }
 
 void Win32Application::setExceptionPresenter(ExceptionPresenter presenter)

@@ -54,6 +54,7 @@ public:
 private:
     // Translates and dispatches one message as the main loop does.
     void dispatch(MSG& message);
+    HWND boxOwner() const;
 
     HINSTANCE instance_;
     DpiFunctions dpi_;

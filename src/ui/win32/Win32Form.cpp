@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ui/win32/Controls.h"
 #include "ui/win32/Fonts.h"
@@ -128,7 +129,9 @@ Point Win32Form::screenOrigin() const
 
 void Win32Form::show()
 {
-    ShowWindow(window_, SW_SHOW);
+    // The first time, the way the program was started asks for (normal,
+    // minimised, maximised).
+    ShowWindow(window_, std::exchange(shownBefore_, true) ? SW_SHOW : SW_SHOWDEFAULT);
     if (!IsChild(window_, GetFocus())) {
         if (const HWND first = GetNextDlgTabItem(window_, nullptr, FALSE))
             SetFocus(first);

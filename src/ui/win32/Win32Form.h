@@ -107,6 +107,7 @@ private:
     std::vector<HWND> escapeSources_;
     int nextUnnamedId_ = kFirstUnnamedId;
     HWND focusBeforeDeactivation_ = nullptr;
+    bool shownBefore_ = false;
     bool destroyingQuietly_ = false;  // the owner destroys the form: no quit, no handlers
 };
 
