@@ -1,6 +1,7 @@
 #pragma once
-// The program's HTTP client: WinHTTP, synchronous, one request at a time.
-#include <mutex>
+// The program's HTTP client: WinHTTP in asynchronous mode, driven one step
+// at a time from the calling thread, so that a fetch can be cancelled at any
+// moment from another thread.
 #include <string>
 
 #include <windows.h>
@@ -45,13 +46,38 @@ private:
     HINTERNET handle_ = nullptr;
 };
 
+// A kernel event that closes itself.
+class EventHandle {
+public:
+    // Auto-reset unless `manualReset`; not signalled.
+    explicit EventHandle(bool manualReset = false) noexcept
+        : handle_(CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, nullptr))
+    {
+    }
+    ~EventHandle()
+    {
+        if (handle_)
+            CloseHandle(handle_);
+    }
+    EventHandle(EventHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    EventHandle& operator=(EventHandle&&) = delete;
+    EventHandle(const EventHandle&) = delete;
+    EventHandle& operator=(const EventHandle&) = delete;
+
+    HANDLE get() const noexcept { return handle_; }
+    explicit operator bool() const noexcept { return handle_ != nullptr; }
+
+private:
+    HANDLE handle_;
+};
+
 // http and https with TLS 1.2 or later (1.3 where the system offers it),
 // certificate checks on, redirects followed except from https to http, the
 // system's proxy settings. Time-outs: name look-up 10 s, connect 10 s, send
-// 15 s, and 30 s for each wait for more of the answer. A fetch in flight
-// ends at once on cancel(): the request handle is closed from the
-// cancelling thread, which WinHTTP documents as the way to end a
-// synchronous request; the time-outs bound it where that does not work.
+// 15 s, and 30 s for each wait for more of the answer. cancel() ends a fetch
+// in flight at once: the fetching thread waits on each step together with
+// the cancel event, and on cancel closes its request and leaves WinHTTP to
+// wind it down.
 class WinHttpClient final : public HttpClient {
 public:
     explicit WinHttpClient(const std::wstring& userAgent);
@@ -60,14 +86,11 @@ public:
     void cancel() override;
 
 private:
-    bool beginRequest(HINTERNET request);
-    bool endRequest();
+    bool isCancelled() const;
 
     WinHttpHandle session_;
     bool tlsUsable_ = false; // false when the system cannot be held to TLS 1.2 or later
-    std::mutex mutex_;
-    HINTERNET activeRequest_ = nullptr; // owned by get(), closed here only by cancel()
-    bool cancelled_ = false;
+    EventHandle cancelled_{true};
 };
 
 } // namespace tokoroya::lookup
