@@ -110,6 +110,30 @@ TEST_F(CodeResolution, WithCheckBox7OffACodeRowKeepsItsMarkAndFindsNothingForBut
     expectRunEnded(window);
 }
 
+TEST_F(CodeResolution, TheFlagWordsTwoLowBitsChooseTheBranch)
+{
+    // The log's Code (100101) leads to 東京都千代田区; the address to 1410.
+    const struct {
+        std::wstring flag;
+        std::wstring code;
+    } cases[] = {
+        {L"0002", L"100101"}, {L"0012", L"100101"}, {L" 2", L"100101"}, {L"000A", L"100101"},
+        {L"", L"1410"},       {L"0003", L"1410"},   {L"0001", L"1410"}, {L"0000", L"1410"},
+        {L"x2", L"1410"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text::wideToUtf8(c.flag));
+        WorkflowWindow w;
+        prepare(w);
+        std::vector<std::wstring> addresses(kListedRows);
+        addresses[kFirstCodeRow] = L"茨城県竜ケ崎市";
+        w.setAddresses(addresses);
+        w.list().setText(kFirstCodeRow, shell::colFlag, c.flag);
+        w.resolve();
+        EXPECT_EQ(w.cell(kFirstCodeRow, colFoundCode), c.code);
+    }
+}
+
 struct AddressCase {
     std::wstring address;      // as the lookup left it
     std::wstring shown;        // colLicenceAddress after the run
