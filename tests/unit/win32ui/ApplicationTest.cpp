@@ -210,16 +210,19 @@ TEST_F(Win32Window, WaitReturnsForAMessageWithoutTakingIt)
 {
     pump();
     WakeSignal signal;
+    WakeSignal waitOver;
     std::atomic<bool> rescued{false};
     PostMessageW(formWindow(), WM_NULL, 0, 0);
     // Should the wait not see the message, the rescue ends it instead.
     std::thread rescue([&] {
-        Sleep(15000);
-        rescued = true;
-        signal.notify();
+        if (!waitOver.waitFor(std::chrono::seconds(15))) {
+            rescued = true;
+            signal.notify();
+        }
     });
     application.waitForSignalOrMessage(signal, std::chrono::minutes(2));
     const bool wokenByMessage = !rescued;
+    waitOver.notify();
     MSG pending{};
     EXPECT_TRUE(PeekMessageW(&pending, formWindow(), WM_NULL, WM_NULL, PM_NOREMOVE));
     rescue.join();
