@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "support/TestSupport.h"
 
 using namespace tokoroya::e2e;
 
@@ -41,6 +44,7 @@ protected:
         folder.installProgram();
         folder.installLogLibrary();
         folder.writeLog(logAroundToday());
+        folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
     }
 
     HamlogFolder folder;
@@ -114,7 +118,8 @@ TEST_F(WindowTest, AnotherDateListsThatDay)
                    static_cast<WORD>(std::stoi(tomorrow.substr(0, 4))),
                    static_cast<WORD>(std::stoi(tomorrow.substr(5, 2))),
                    static_cast<WORD>(std::stoi(tomorrow.substr(8, 2))));
-    ASSERT_TRUE(program.waitUntil([&] { return program.rowCount() == 6; }));
+    ASSERT_TRUE(program.waitUntil([&] { return program.rowCount() == 6; }))
+        << testing::PrintToString(program.status()) << " rows " << program.rowCount();
     EXPECT_TRUE(program.waitForStatus(L" ログ更新対象 3／6／9"));
 }
 
