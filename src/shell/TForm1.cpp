@@ -258,9 +258,11 @@ bool TForm1::runOperation(Operation operation, const std::function<void()>& body
     if (closed_ || closeRequested_)
         return false;
     if (operation_ != Operation::None) {
-        // A listing asked for meanwhile would empty the list the running
-        // operation works on; it runs once that operation has ended.
-        if (operation == Operation::Listing)
+        // A listing asked for while a listing pumps messages runs once that
+        // one has ended (it would rebuild the index the first has open).
+        // During a lookup run or a write-back, which work on the list's rows,
+        // every other command is refused.
+        if (operation == Operation::Listing && operation_ == Operation::Listing)
             relistPending_ = true;
         return false;
     }

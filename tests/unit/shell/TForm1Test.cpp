@@ -515,12 +515,10 @@ TEST_F(WindowTest, AListingAskedForDuringAListingRunsOnceAfterIt)
     EXPECT_TRUE(application.shownExceptions().empty());
 }
 
-TEST_F(WindowTest, AListingAskedForDuringAnotherOperationRunsAfterItAndOtherCommandsAreRefused)
+TEST_F(WindowTest, CommandsAskedForDuringAWriteBackAreRefused)
 {
     prepareLogOfToday(3);
     open();
-    const int pumpsPerListing = pumpsOfOneListing();
-    ASSERT_GT(pumpsPerListing, 0);
 
     bool refusedRan = false;
     bool refused = false;
@@ -537,7 +535,7 @@ TEST_F(WindowTest, AListingAskedForDuringAnotherOperationRunsAfterItAndOtherComm
     EXPECT_TRUE(refused);
     EXPECT_FALSE(refusedRan);
     EXPECT_EQ(order, (std::vector<std::string>{"write-back starts", "write-back ends"}));
-    EXPECT_NE(status(), L" written") << "the listing ran after the write-back";
+    EXPECT_EQ(status(), L" written") << "no listing ran during or after the write-back";
     EXPECT_EQ(window->ListView1->itemCount(), 3);
 }
 

@@ -475,17 +475,21 @@ TEST_F(WriteBack, CommandsDuringTheRunAreRefused)
         EXPECT_EQ(window.cell(row, colLicenceAddress), L"東京都千代田区") << "row " << row;
 }
 
-TEST_F(WriteBack, AListingAskedForDuringTheRunWaitsForItsEnd)
+TEST_F(WriteBack, AListingAskedForDuringTheRunIsRefused)
 {
     for (int row = 0; row < kListedRows; ++row)
         setFound(window, row, L"東京都千代田区", L"100101");
     window.application().afterPumps(1, [&] { window.listDay(kListedDay); });
     clickButton2(window);
 
-    // Every checked row was written: the list stayed under the run.
+    // Every checked row was written: the list stayed under the run, and no
+    // listing emptied it afterwards either.
     const auto after = window.readLog();
     for (int row : {0, 1, 2, 3, 4, 7})
         EXPECT_EQ(after[static_cast<std::size_t>(row)].qth, sjis("東京都千代田区")) << "row " << row;
+    EXPECT_EQ(window.status(), finished(kCheckedRows, kCheckedRows));
+    for (int row = 0; row < kListedRows; ++row)
+        EXPECT_EQ(window.cell(row, colLicenceAddress), L"東京都千代田区") << "row " << row;
 }
 
 class TracedWriteBack : public WriteBack {
