@@ -85,9 +85,26 @@ LicenceStandin::LicenceStandin(FixtureTable fixtures, const std::filesystem::pat
     server_->Get("/stats", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(formatStats(stats()) + "\n", "text/plain");
     });
+    // Lets a test that started the stand-in through Wine, where it cannot
+    // send a signal, end it. The answer goes out before the server stops.
+    server_->Get("/shutdown", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content("stopping\n", "text/plain");
+        std::lock_guard lock(shutdownMutex_);
+        if (!shutdownThread_.joinable()) {
+            shutdownThread_ = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                stop();
+            });
+        }
+    });
 }
 
-LicenceStandin::~LicenceStandin() = default;
+LicenceStandin::~LicenceStandin()
+{
+    std::lock_guard lock(shutdownMutex_);
+    if (shutdownThread_.joinable())
+        shutdownThread_.join();
+}
 
 int LicenceStandin::bind(int port)
 {

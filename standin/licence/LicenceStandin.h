@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "licence/FixtureTable.h"
 
@@ -59,6 +60,8 @@ private:
     std::ofstream log_;
     std::atomic<int> open_{0};
     std::atomic<int> maxOpen_{0};
+    std::mutex shutdownMutex_;
+    std::thread shutdownThread_;
     std::atomic<int> requests_{0};
     std::unique_ptr<httplib::Server> server_;
 };
