@@ -207,10 +207,20 @@ public:
     StatusBar(std::shared_ptr<FormState> form, ControlSpec spec, std::wstring parentName);
 
     std::wstring simpleText() const override { return text_; }
-    void setSimpleText(const std::wstring& text) override { text_ = text; }
+    void setSimpleText(const std::wstring& text) override
+    {
+        text_ = text;
+        history_.push_back(text);
+    }
+
+    // Every text the bar was given, in order, including those that a later
+    // one replaced before anybody could read them.
+    const std::vector<std::wstring>& history() const { return history_; }
+    void clearHistory() { history_.clear(); }
 
 private:
     std::wstring text_;
+    std::vector<std::wstring> history_;
 };
 
 // The headless control behind an interface reference; throws std::bad_cast

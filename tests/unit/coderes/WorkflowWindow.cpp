@@ -127,9 +127,14 @@ void WorkflowWindow::lockFolder() { tokoroya::test::writeFile(hamlog::lockPath(f
 
 void WorkflowWindow::open()
 {
-    form_ = std::make_unique<shell::TForm1>(application_, [](int, const std::wstring&) {
+    open([](int, const std::wstring&) {
         return std::unique_ptr<lookup::HttpClient>(std::make_unique<NoHttpClient>());
     });
+}
+
+void WorkflowWindow::open(const shell::HttpClientFactory& makeHttpClient)
+{
+    form_ = std::make_unique<shell::TForm1>(application_, makeHttpClient);
     form_->FormCreate();
     window().show();
 }

@@ -52,6 +52,8 @@ public:
 
     // --- the window ---------------------------------------------------------
     void open();
+    // The same with the fetch workers' HTTP clients made by `makeHttpClient`.
+    void open(const shell::HttpClientFactory& makeHttpClient);
     shell::TForm1& form() { return *form_; }
     ui::headless::Application& application() { return application_; }
     ui::headless::Form& window();

@@ -1,0 +1,439 @@
+// The lookup run of Button1Click over the headless window, the log library
+// stand-in and a scripted licence service behind the five fetch workers.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScriptedLicenceService.h"
+#include "WorkflowWindow.h"
+#include "text/Codec.h"
+
+namespace tokoroya::lookup::test {
+namespace {
+
+using coderes::test::WorkflowWindow;
+using shell::colCall;
+using shell::colFoundCode;
+using shell::colLicenceAddress;
+
+constexpr ui::Date kListedDay{2024, 5, 1};
+constexpr const char* kLogDate = "24/05/01";
+constexpr wchar_t kEscape = 27;
+
+// An address that the master (tests/fixtures/coderes/master.csv) knows.
+constexpr const char* kAddress = "東京都千代田区";
+const std::wstring kAddressText = L"東京都千代田区";
+const std::wstring kAddressCode = L"100101";
+
+const std::wstring kNoLicence(shell::kNoLicenceMarker);
+const std::wstring kBusy(shell::kBusyMarker);
+const std::wstring kConnectionError = L" 免許情報ホストへの接続エラーです。";
+const std::wstring kMaintenance = L" 免許情報ホストが利用できません。 （ メンテナンス中？ ）";
+
+// JA1AAA, JA1AAB, ...: a plain Japanese call for every index.
+std::string callOf(int index)
+{
+    return std::string("JA1A") + static_cast<char>('A' + index / 26) + static_cast<char>('A' + index % 26);
+}
+
+// 09:00J, 09:01J, ...: contacts in list order.
+std::string timeOf(int index)
+{
+    const int minutes = 9 * 60 + index;
+    const std::string hour = std::to_string(minutes / 60);
+    const std::string minute = std::to_string(minutes % 60);
+    return std::string(2 - hour.size(), '0') + hour + ":" + std::string(2 - minute.size(), '0') + minute + "J";
+}
+
+std::vector<hamlog::LogContact> plainContacts(const std::vector<std::string>& calls)
+{
+    std::vector<hamlog::LogContact> contacts;
+    for (std::size_t index = 0; index < calls.size(); ++index)
+        contacts.push_back(coderes::test::plainContact(calls[index], kLogDate, timeOf(static_cast<int>(index))));
+    return contacts;
+}
+
+std::vector<std::string> callsOf(int count)
+{
+    std::vector<std::string> calls;
+    for (int index = 0; index < count; ++index)
+        calls.push_back(callOf(index));
+    return calls;
+}
+
+// The address of the request for `callsign` as it goes out.
+std::wstring requestUrl(const std::wstring& callsign)
+{
+    return text::utf8ToWide(TOKOROYA_LICENCE_BASE_URL)
+           + L"/musen/SearchServlet?SC=1&pageID=3&SelectID=1&CONFIRM=0&SelectOW=01&IT=&HC=&HV=&FF=&TF=&HZ=3&NA=&MA="
+           + callsign + L"&FC=&DFY=&DFM=&DFD=&DTY=&DTM=&DTD=";
+}
+
+std::wstring wide(const std::string& ascii) { return text::utf8ToWide(ascii); }
+
+std::wstring finalStatus(int checked, int listed, int period, int noLicence, int busy)
+{
+    return coderes::test::countsLine(checked, listed, period) + L"    免許情報検索を終了しました 【 免許情報なし件数 "
+           + std::to_wstring(noLicence) + L" 】  ≪ 混み合っている件数 " + std::to_wstring(busy) + L" ≫";
+}
+
+bool isProgressLine(const std::wstring& status) { return status.find(L"免許情報検索中...") != std::wstring::npos; }
+
+class LookupRunTest : public ::testing::Test {
+protected:
+    // Declared first: the window's clients use it until the window goes.
+    ScriptedLicenceService service;
+    WorkflowWindow window;
+
+    // A log of `contacts`, the fixture master, the window opened and the
+    // day listed.
+    void openWithLog(const std::vector<hamlog::LogContact>& contacts, bool tracing = false)
+    {
+        window.writeLog(contacts);
+        window.writeMasterFromFixture("coderes/master.csv");
+        if (tracing)
+            window.installTracingLibrary();
+        else
+            window.installLibrary();
+        window.open(service.clientFactory());
+        window.listDay(kListedDay);
+    }
+
+    void openWithCalls(const std::vector<std::string>& calls, bool tracing = false)
+    {
+        openWithLog(plainContacts(calls), tracing);
+        ASSERT_EQ(window.list().itemCount(), static_cast<int>(calls.size()));
+    }
+
+    void answerAll(const std::vector<std::string>& calls, const Reply& reply)
+    {
+        for (const std::string& call : calls)
+            service.answer(call, reply);
+    }
+
+    // The user clicks "無線局情報検索"; returns when the handler has ended.
+    void clickSearch() { ASSERT_TRUE(window.button(1).click()) << "Button1 is not usable"; }
+
+    enum class Then { Answer, KeepHolding };
+
+    // Runs `action` on the first pump at which a held reply for `call` is
+    // being waited for; then the reply goes out, or stays held.
+    void whileFetching(const std::string& call, std::function<void()> action, Then then = Then::Answer)
+    {
+        window.application().onNextPump([this, call, action, then] {
+            if (!service.holding(call)) {
+                whileFetching(call, action, then);
+                return;
+            }
+            action();
+            if (then == Then::Answer)
+                service.release(call);
+        });
+    }
+
+    ui::headless::StatusBar& statusBar() { return ui::headless::asHeadless(*window.form().StatusBar1); }
+
+    std::vector<std::wstring> progressLines()
+    {
+        std::vector<std::wstring> lines;
+        for (const std::wstring& status : statusBar().history()) {
+            if (isProgressLine(status))
+                lines.push_back(status);
+        }
+        return lines;
+    }
+
+    bool indexMade() const { return std::filesystem::exists(window.folder() / "Qth.Ndx"); }
+
+    // The state every error stop leaves.
+    void expectErrorStop(const std::wstring& message)
+    {
+        EXPECT_EQ(window.status(), message);
+        EXPECT_TRUE(window.form().Button1->enabled());
+        EXPECT_TRUE(window.form().Panel1->enabled());
+        EXPECT_FALSE(window.form().Button2->enabled());
+        EXPECT_FALSE(window.form().listBusy);
+        EXPECT_FALSE(indexMade()) << "the code resolution ran after an error stop";
+        EXPECT_EQ(window.column(colFoundCode), std::vector<std::wstring>(window.column(colFoundCode).size()));
+    }
+
+    // The state a run that went on into the code resolution leaves.
+    void expectResolvedEnd()
+    {
+        EXPECT_FALSE(window.form().listBusy);
+        EXPECT_TRUE(window.form().Panel1->enabled());
+        EXPECT_TRUE(indexMade()) << "no code resolution after the row loop";
+    }
+};
+
+TEST_F(LookupRunTest, SevenRowsGoToWorkersOneToFiveThenOneAndTwoOneAfterAnother)
+{
+    const auto calls = callsOf(7);
+    openWithCalls(calls);
+    // Each fetch takes a while, so that two at once would overlap.
+    answerAll(calls, delayed(addressReply(kAddress), std::chrono::milliseconds(15)));
+
+    clickSearch();
+
+    const int expectedWorkers[] = {1, 2, 3, 4, 5, 1, 2};
+    std::vector<Fetch> expected;
+    for (std::size_t row = 0; row < calls.size(); ++row)
+        expected.push_back({expectedWorkers[row], requestUrl(wide(calls[row])), wide(calls[row])});
+    EXPECT_EQ(service.fetches(), expected);
+    EXPECT_EQ(service.mostAtOnce(), 1);
+
+    EXPECT_EQ(window.column(colLicenceAddress), std::vector<std::wstring>(7, kAddressText));
+    EXPECT_EQ(window.column(colFoundCode), std::vector<std::wstring>(7, kAddressCode));
+    EXPECT_EQ(window.checkMarks(), std::vector<bool>(7, true));
+    EXPECT_EQ(window.form().checkedCount, 7);
+    EXPECT_EQ(window.status(), finalStatus(7, 7, 7, 0, 0));
+    EXPECT_TRUE(window.form().Button2->enabled());
+    expectResolvedEnd();
+}
+
+TEST_F(LookupRunTest, EveryAnswerLeavesItsTextAndMark)
+{
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool checkedBefore;
+        std::wstring text;
+        bool checkedAfter;
+    };
+    const Case cases[] = {
+        {"address", addressReply(kAddress), true, kAddressText, true},
+        {"address for an unchecked row", addressReply(kAddress), false, kAddressText, false},
+        {"no record", noRecordReply(), true, kNoLicence, false},
+        {"busy page", busyReply(), true, kBusy, false},
+        {"busy page for an unchecked row", busyReply(), false, kBusy, false},
+        // A server's own error page says nothing about the station.
+        {"error page with 500", serverErrorReply(500), true, kBusy, false},
+        {"error page with 404", serverErrorReply(404), true, kBusy, false},
+        {"no-record page with 500", [] { Reply r = noRecordReply(); r.status = 500; return r; }(), true, kBusy, false},
+        {"address page with 503", [] { Reply r = addressReply(kAddress); r.status = 503; return r; }(), true, kBusy,
+         false},
+    };
+    const int rows = static_cast<int>(std::size(cases));
+    const auto calls = callsOf(rows);
+    openWithCalls(calls);
+    for (int row = 0; row < rows; ++row) {
+        service.answer(calls[static_cast<std::size_t>(row)], cases[row].reply);
+        if (!cases[row].checkedBefore) {
+            ASSERT_TRUE(window.list().toggleCheck(row));
+        }
+    }
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns().size(), static_cast<std::size_t>(rows)) << "every row is looked up";
+    for (int row = 0; row < rows; ++row) {
+        SCOPED_TRACE(cases[row].what);
+        EXPECT_EQ(window.cell(row, colLicenceAddress), cases[row].text);
+        EXPECT_EQ(window.list().checked(row), cases[row].checkedAfter);
+    }
+    EXPECT_EQ(window.status(), finalStatus(1, rows, rows, 1, 6));
+    expectResolvedEnd();
+}
+
+TEST_F(LookupRunTest, CallsignsGoOutInUpperCaseAndCutAtTheFirstSlash)
+{
+    const struct {
+        std::string logged;
+        std::wstring sent;
+    } cases[] = {
+        {"ja1abc/3", L"JA1ABC"}, {"/1", L""}, {"jr2xyz", L"JR2XYZ"}, {"JA3AAA/P/QRP", L"JA3AAA"}, {"7k4qrs", L"7K4QRS"},
+    };
+    std::vector<std::string> logged;
+    for (const auto& c : cases)
+        logged.push_back(c.logged);
+    openWithLog(plainContacts(logged));
+    // None of them is a plain Japanese call: only "全表示" lists them all.
+    ASSERT_TRUE(window.checkBox(1).click());
+    ASSERT_EQ(window.list().itemCount(), static_cast<int>(std::size(cases)));
+    service.answer("JA1ABC", addressReply(kAddress));
+
+    clickSearch();
+
+    std::vector<Fetch> fetches = service.fetches();
+    ASSERT_EQ(fetches.size(), std::size(cases));
+    for (std::size_t row = 0; row < fetches.size(); ++row) {
+        SCOPED_TRACE(cases[row].logged);
+        EXPECT_EQ(fetches[row].url, requestUrl(cases[row].sent));
+    }
+    // The page shows the call as it was asked for, and the reader finds it.
+    EXPECT_EQ(window.cell(0, colLicenceAddress), kAddressText);
+    EXPECT_EQ(window.cell(0, colCall), L"ja1abc/3") << "the run leaves the row's call as it is";
+}
+
+struct ErrorStopCase {
+    const char* what;
+    Reply reply;
+    std::wstring message;
+};
+
+class LookupRunErrorStop : public LookupRunTest, public ::testing::WithParamInterface<ErrorStopCase> {};
+
+TEST_P(LookupRunErrorStop, OnTheThirdRowKeepsWhatWasDoneAndChangesNothingElse)
+{
+    const auto calls = callsOf(5);
+    openWithCalls(calls);
+    service.answer(calls[0], addressReply(kAddress));
+    service.answer(calls[1], noRecordReply());
+    service.answer(calls[2], GetParam().reply);
+    service.answer(calls[3], addressReply(kAddress));
+    service.answer(calls[4], addressReply(kAddress));
+    // As a previous run would have left it.
+    window.form().Button2->setEnabled(true);
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns(), (std::vector<std::wstring>{wide(calls[0]), wide(calls[1]), wide(calls[2])}));
+    EXPECT_EQ(window.column(colLicenceAddress), (std::vector<std::wstring>{kAddressText, kNoLicence, L"", L"", L""}));
+    EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, false, true, true, true}));
+    expectErrorStop(GetParam().message);
+
+    // The workers wait for the next run, which goes through every row again.
+    service.answer(calls[2], addressReply(kAddress));
+    clickSearch();
+    const auto fetches = service.fetches();
+    ASSERT_EQ(fetches.size(), 8u);
+    for (std::size_t row = 0; row < calls.size(); ++row) {
+        EXPECT_EQ(fetches[3 + row].callsign, wide(calls[row]));
+        EXPECT_EQ(fetches[3 + row].worker, static_cast<int>(row) + 1);
+    }
+    EXPECT_EQ(window.status(), finalStatus(4, 5, 5, 1, 0));
+    expectResolvedEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, LookupRunErrorStop,
+                         ::testing::Values(ErrorStopCase{"no answer", noAnswerReply(), kConnectionError},
+                                           ErrorStopCase{"maintenance page", maintenanceReply(200), kMaintenance},
+                                           ErrorStopCase{"maintenance page with 503", maintenanceReply(503),
+                                                         kMaintenance}),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.what;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+class LookupRunEscape : public LookupRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LookupRunEscape, FinishesTheCurrentRowUnchecksTheRestAndResolvesCodes)
+{
+    constexpr int kRows = 8;
+    const int escapeRow = GetParam();
+    const auto calls = callsOf(kRows);
+    openWithCalls(calls);
+    answerAll(calls, addressReply(kAddress));
+    const std::string& escapeCall = calls[static_cast<std::size_t>(escapeRow)];
+    service.answer(escapeCall, held(addressReply(kAddress)));
+    whileFetching(escapeCall, [this] { window.window().pressKey(kEscape); });
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns().size(), static_cast<std::size_t>(escapeRow + 1)) << "no fetch after ESC";
+    for (int row = 0; row < kRows; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row + 1));
+        const bool lookedUp = row <= escapeRow;
+        EXPECT_EQ(window.cell(row, colLicenceAddress), lookedUp ? kAddressText : L"");
+        EXPECT_EQ(window.cell(row, colFoundCode), lookedUp ? kAddressCode : L"");
+        EXPECT_EQ(window.list().checked(row), lookedUp);
+    }
+    EXPECT_EQ(window.status(), finalStatus(escapeRow + 1, kRows, kRows, 0, 0));
+    expectResolvedEnd();
+}
+
+// In the first group, at the first row of the second, and on the last row.
+INSTANTIATE_TEST_SUITE_P(Rows, LookupRunEscape, ::testing::Values(2, 5, 7));
+
+TEST_F(LookupRunTest, ProgressLineShowsTheCountersAndTheRowNumberInFourPlaces)
+{
+    // 41 contacts of the day: 30 plain ones, listed; 11 with QTH and Code,
+    // read but not listed, among them.
+    std::vector<hamlog::LogContact> contacts;
+    std::vector<std::string> listed;
+    for (int index = 0; index < 41; ++index) {
+        auto contact = coderes::test::plainContact(callOf(index), kLogDate, timeOf(index));
+        if (index % 4 == 1 || index == 40) {
+            contact.qth = coderes::test::sjis("東京都港区");
+            contact.code = "100102";
+        } else {
+            listed.push_back(contact.call);
+        }
+        contacts.push_back(contact);
+    }
+    ASSERT_EQ(listed.size(), 30u);
+    openWithLog(contacts);
+    ASSERT_EQ(window.list().itemCount(), 30);
+    // Ten addresses among the first twelve rows; the rest no record.
+    for (int row = 0; row < 12; ++row)
+        service.answer(listed[static_cast<std::size_t>(row)], row == 3 || row == 8 ? noRecordReply() : addressReply(kAddress));
+    statusBar().clearHistory();
+
+    clickSearch();
+
+    const auto lines = progressLines();
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[0], L" ログ更新対象 1／30／41    免許情報検索中... 件数 1     ( ESCキー：検索強制終了 )");
+    EXPECT_EQ(lines[11], L" ログ更新対象 10／30／41    免許情報検索中... 件数 12    ( ESCキー：検索強制終了 )");
+    EXPECT_EQ(lines[29], L" ログ更新対象 10／30／41    免許情報検索中... 件数 30    ( ESCキー：検索強制終了 )");
+    EXPECT_EQ(window.status(), finalStatus(10, 30, 41, 20, 0));
+}
+
+TEST_F(LookupRunTest, AnEmptyListSendsNoRequestAndEndsWithTheFinalLine)
+{
+    openWithLog({coderes::test::plainContact("JA1OTH", "24/05/02", "09:00J")});
+    ASSERT_EQ(window.list().itemCount(), 0);
+
+    window.form().Button1Click();
+
+    EXPECT_TRUE(service.fetches().empty());
+    EXPECT_EQ(window.status(), finalStatus(0, 0, 0, 0, 0));
+    expectResolvedEnd();
+
+    // The workers were paused again and take the next run.
+    window.listDay({2024, 5, 2});
+    ASSERT_EQ(window.list().itemCount(), 1);
+    service.answer("JA1OTH", addressReply(kAddress));
+    clickSearch();
+    EXPECT_EQ(service.callsigns(), std::vector<std::wstring>{L"JA1OTH"});
+    EXPECT_EQ(window.cell(0, colLicenceAddress), kAddressText);
+}
+
+TEST_F(LookupRunTest, ClosingTheWindowDuringAFetchEndsTheRunFirst)
+{
+    ASSERT_TRUE(WorkflowWindow::tracingAvailable()) << "this build has no tracing log library";
+    const auto calls = callsOf(5);
+    openWithCalls(calls, true);
+    answerAll(calls, addressReply(kAddress));
+    // The third fetch never answers by itself: only the close can end it.
+    service.answer(calls[2], held(addressReply(kAddress)));
+    bool closedAtOnce = true;
+    whileFetching(
+        calls[2],
+        [&] {
+            window.window().close();
+            closedAtOnce = window.window().closed();
+        },
+        Then::KeepHolding);
+    window.clearTrace();
+
+    clickSearch();
+
+    EXPECT_FALSE(closedAtOnce) << "the window closed while the run was still in its row loop";
+    EXPECT_TRUE(window.window().closed()) << "the window did not close once the run had ended";
+    EXPECT_EQ(service.callsigns().size(), 3u) << "a fetch after the close";
+    EXPECT_EQ(service.cancelledFetches(), 1) << "the fetch in flight was not cancelled";
+    EXPECT_EQ(service.abandonedFetches(), 0);
+    EXPECT_EQ(window.trace(), std::vector<std::string>{}) << "log library calls after the close";
+    EXPECT_FALSE(indexMade());
+    EXPECT_FALSE(window.form().logLibrary.bound());
+}
+
+} // namespace
+} // namespace tokoroya::lookup::test
