@@ -92,13 +92,13 @@ void benchListing()
 
     ProgramUnderTest program(folder);
     click(program.control(L"CheckBox2"));
-    sendDateChange(program.process(), program.control(L"DateTimePicker2"), 2022, 9, 20);
+    sendDateChange(program.control(L"DateTimePicker2"), 2022, 9, 20);
     double listing = 0;
     double longestGap = 0;
     {
         ResponsivenessProbe probe(program.window());
         const auto start = Clock::now();
-        sendDateChange(program.process(), program.control(L"DateTimePicker1"), 2021, 1, 1);
+        sendDateChange(program.control(L"DateTimePicker1"), 2021, 1, 1);
         if (!program.waitUntil([&] { return program.status().find(L"１０００件") != std::wstring::npos; }))
             throw std::runtime_error("the listing did not reach 1000 rows");
         listing = seconds(Clock::now() - start);

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/win32/ControlIds.h"
+
 namespace tokoroya::e2e {
 
 RemoteBuffer::RemoteBuffer(HANDLE process, std::size_t size)
@@ -99,20 +101,13 @@ SYSTEMTIME pickerDate(HANDLE process, HWND picker)
     return date;
 }
 
-void sendDateChange(HANDLE process, HWND picker, WORD year, WORD month, WORD day)
+void sendDateChange(HWND picker, WORD year, WORD month, WORD day)
 {
-    NMDATETIMECHANGE change{};
-    change.nmhdr.hwndFrom = picker;
-    change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(picker));
-    change.nmhdr.code = DTN_DATETIMECHANGE;
-    change.dwFlags = GDT_VALID;
-    change.st.wYear = year;
-    change.st.wMonth = month;
-    change.st.wDay = day;
-    change.st.wHour = 12;
-    RemoteBuffer remote(process, sizeof change);
-    remote.write(&change, sizeof change);
-    SendMessageW(GetParent(picker), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(remote.address()));
+    // WM_NOTIFY does not cross processes; the window's own message for a
+    // date change notification does.
+    static const UINT message = RegisterWindowMessageW(std::wstring(ui::win32::kDateChangeMessageName).c_str());
+    const LPARAM date = static_cast<LPARAM>(year) * 10000 + month * 100 + day;
+    SendMessageW(GetAncestor(picker, GA_ROOT), message, reinterpret_cast<WPARAM>(picker), date);
 }
 
 void click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }

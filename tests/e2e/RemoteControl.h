@@ -36,10 +36,11 @@ void selectListItem(HANDLE process, HWND list, int row);
 // The status bar's simple text.
 std::wstring statusText(HANDLE process, HWND statusBar);
 
-// The picker's date, and a date change notification to its parent carrying
-// the new date, as the control itself sends after a user change.
+// The picker's date, and a date change notification carrying a new date, as
+// the control itself sends after a user change; returns when the window has
+// handled it.
 SYSTEMTIME pickerDate(HANDLE process, HWND picker);
-void sendDateChange(HANDLE process, HWND picker, WORD year, WORD month, WORD day);
+void sendDateChange(HWND picker, WORD year, WORD month, WORD day);
 
 // A click, as BM_CLICK gives it: click() returns when the control's handler
 // has run; postClick() at once (for handlers that run long).

@@ -99,7 +99,7 @@ TEST_F(WindowTest, AnotherDateListsThatDay)
         return date;
     }();
 
-    sendDateChange(program.process(), program.control(L"DateTimePicker1"), yesterday.wYear, yesterday.wMonth,
+    sendDateChange(program.control(L"DateTimePicker1"), yesterday.wYear, yesterday.wMonth,
                    yesterday.wDay);
 
     ASSERT_TRUE(program.waitUntil([&] { return program.rowCount() == 2 && program.cell(0, colCall) == L"JA1AAA"; }));
@@ -114,7 +114,7 @@ TEST_F(WindowTest, AnotherDateListsThatDay)
     EXPECT_TRUE(program.enabled(L"DateTimePicker2"));
     const SYSTEMTIME now = today();
     const std::string tomorrow = dateText(now, 1);
-    sendDateChange(program.process(), program.control(L"DateTimePicker2"),
+    sendDateChange(program.control(L"DateTimePicker2"),
                    static_cast<WORD>(std::stoi(tomorrow.substr(0, 4))),
                    static_cast<WORD>(std::stoi(tomorrow.substr(5, 2))),
                    static_cast<WORD>(std::stoi(tomorrow.substr(8, 2))));

@@ -12,6 +12,13 @@ namespace tokoroya::ui::win32 {
 inline constexpr std::wstring_view kFormClassName = L"TokoroyaForm";
 inline constexpr std::wstring_view kPanelClassName = L"TokoroyaPanel";
 
+// A program driving the window from outside cannot send WM_NOTIFY across
+// processes. It registers this message instead and posts it to the form with
+// the picker's window handle in wParam and the date as yyyymmdd in lParam;
+// the form delivers the picker a date-time change notification carrying that
+// date, exactly as the control itself would.
+inline constexpr std::wstring_view kDateChangeMessageName = L"Tokoroya.DateTimeChange";
+
 // Children of the form.
 inline constexpr int kPanel1 = 1001;
 inline constexpr int kPanel2 = 1002;

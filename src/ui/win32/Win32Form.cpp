@@ -403,9 +403,32 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         application_.forgetForm(*this);
         break;
     default:
+        if (message == dateChangeMessage())
+            return deliverDateChange(reinterpret_cast<HWND>(wParam), lParam);
         break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+UINT Win32Form::dateChangeMessage()
+{
+    static const UINT message = RegisterWindowMessageW(std::wstring(kDateChangeMessageName).c_str());
+    return message;
+}
+
+LRESULT Win32Form::deliverDateChange(HWND picker, LPARAM yyyymmdd)
+{
+    if (!IsWindow(picker) || !IsChild(window_, picker))
+        return 0;
+    NMDATETIMECHANGE change{};
+    change.nmhdr.hwndFrom = picker;
+    change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(picker));
+    change.nmhdr.code = DTN_DATETIMECHANGE;
+    change.dwFlags = GDT_VALID;
+    change.st.wYear = static_cast<WORD>(yyyymmdd / 10000);
+    change.st.wMonth = static_cast<WORD>(yyyymmdd / 100 % 100);
+    change.st.wDay = static_cast<WORD>(yyyymmdd % 100);
+    return routeNotification(change.nmhdr);
 }
 
 void Win32Form::reportException(const std::exception& error) noexcept

@@ -79,6 +79,8 @@ private:
     void reportException(const std::exception& error) noexcept;
 
     LRESULT routeNotification(NMHDR& header);
+    static UINT dateChangeMessage();
+    LRESULT deliverDateChange(HWND picker, LPARAM yyyymmdd);
     void closeOnRequest();
     void rememberFocus();
     bool restoreFocus();
