@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,8 @@ struct ErrorStopCase {
     Reply reply;
     std::wstring message;
 };
+
+void PrintTo(const ErrorStopCase& errorStop, std::ostream* out) { *out << errorStop.what; }
 
 class LookupRunErrorStop : public LookupRunTest, public ::testing::WithParamInterface<ErrorStopCase> {};
 
