@@ -76,6 +76,7 @@ void benchListing()
     settings.perDay = 200;
     settings.seed = 7;
     hamlog::generateLog(folder.path(), settings);
+    folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
 
     // Baseline: the stand-in's MakeIndex alone, on the same log.
     loglib::LogLibrary library;
@@ -100,11 +101,12 @@ void benchListing()
         const auto start = Clock::now();
         sendDateChange(program.control(L"DateTimePicker1"), 2021, 1, 1);
         if (!program.waitUntil([&] { return program.status().find(L"１０００件") != std::wstring::npos; }))
-            throw std::runtime_error("the listing did not reach 1000 rows");
+            throw std::runtime_error("the listing did not reach 1000 rows: " + text::wideToUtf8(program.status()));
         listing = seconds(Clock::now() - start);
         longestGap = probe.longestMilliseconds();
     }
-    std::printf("listing of 1000 rows out of 200000 contacts, real window: %.3f s\n", listing);
+    std::printf("listing of 1000 rows out of 200000 contacts, real window: %.3f s (%s)\n", listing,
+                text::wideToUtf8(program.status()).c_str());
     std::printf("  baseline MakeIndex alone on the same log:               %.3f s   ratio %.2f\n", makeIndex,
                 listing / makeIndex);
     std::printf("  longest wait for the window to answer during the listing: %.1f ms\n", longestGap);
