@@ -179,9 +179,66 @@ public:
     explicit QuietScope(Win32ListView& list) : FlagScope(list.quiet_) {}
 };
 
+namespace {
+
+// Under Wine a repaint of the list or the status bar costs milliseconds, and
+// a listing adds a row and sets the status line for every contact it reads,
+// letting the window repaint after each. Painting is paced instead; what the
+// controls hold is always current.
+constexpr auto kRowPaintInterval = std::chrono::milliseconds(100);
+constexpr auto kStatusPaintInterval = std::chrono::milliseconds(40);
+constexpr UINT_PTR kPaintTimer = 1;
+
+} // namespace
+
 Win32ListView::Win32ListView(HWND window, std::shared_ptr<EventRoutes> routes, int dpi)
     : WindowControl(window, std::move(routes)), dpi_(dpi)
 {
+    SetWindowSubclass(window_, subclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK Win32ListView::subclassProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                             DWORD_PTR self)
+{
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == kPaintTimer) {
+            reinterpret_cast<Win32ListView*>(self)->resumePainting();
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(list, subclassProc, 0);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// Rows added in a burst are painted together, at most every 100 ms.
+void Win32ListView::holdPaintingOfNewRows()
+{
+    if (paintingHeld_)
+        return;
+    if (std::chrono::steady_clock::now() - paintedAt_ >= kRowPaintInterval) {
+        paintedAt_ = std::chrono::steady_clock::now();
+        return;
+    }
+    SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+    paintingHeld_ = true;
+    SetTimer(window_, kPaintTimer, static_cast<UINT>(kRowPaintInterval.count()), nullptr);
+}
+
+void Win32ListView::resumePainting()
+{
+    KillTimer(window_, kPaintTimer);
+    if (!paintingHeld_)
+        return;
+    paintingHeld_ = false;
+    paintedAt_ = std::chrono::steady_clock::now();
+    SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 void Win32ListView::addColumn(const std::wstring& caption, int width)
@@ -204,6 +261,7 @@ int Win32ListView::columnCount() const
 void Win32ListView::clear()
 {
     const QuietScope quiet(*this);
+    resumePainting();
     SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0);
 }
 
@@ -215,6 +273,7 @@ int Win32ListView::itemCount() const
 int Win32ListView::addItem(const std::wstring& caption)
 {
     const QuietScope quiet(*this);
+    holdPaintingOfNewRows();
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = itemCount();
@@ -288,25 +347,52 @@ void Win32ListView::onDpiChanged(int dpi)
 
 // --- Status bar ---------------------------------------------------------------
 
+Win32StatusBar::Win32StatusBar(HWND window, std::shared_ptr<EventRoutes> routes)
+    : WindowControl(window, std::move(routes))
+{
+    SendMessageW(window_, SB_SIMPLE, TRUE, 0);
+    SetWindowSubclass(window_, subclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
 namespace {
 
-// Readers of the simple text do not agree on its part number: some ask for
-// SB_SIMPLEID, which Wine's status bar refuses when reading. The bar keeps
-// the simple text in part 0 as well, and reads of SB_SIMPLEID are answered
-// from part 0, so every way of reading it (and WM_GETTEXT) gives the text.
-LRESULT CALLBACK readSimpleTextFromPartZero(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                            DWORD_PTR)
+LRESULT copyText(const std::wstring& text, wchar_t* buffer, std::size_t room)
 {
+    if (!buffer || room == 0)
+        return 0;
+    const std::size_t length = text.size() < room ? text.size() : room - 1;
+    text.copy(buffer, length);
+    buffer[length] = L'\0';
+    return static_cast<LRESULT>(length);
+}
+
+} // namespace
+
+// Every way of reading the text is answered from the text kept here, since
+// readers do not agree on the part number of the simple text (Wine's bar
+// refuses SB_SIMPLEID when reading) and the bar may not show it yet.
+LRESULT CALLBACK Win32StatusBar::subclassProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR self)
+{
+    auto& statusBar = *reinterpret_cast<Win32StatusBar*>(self);
+    const std::wstring& text = statusBar.text_;
     switch (message) {
     case SB_GETTEXTW:
-    case SB_GETTEXTA:
+        return MAKELRESULT(copyText(text, reinterpret_cast<wchar_t*>(lParam), text.size() + 1), 0);
     case SB_GETTEXTLENGTHW:
-    case SB_GETTEXTLENGTHA:
-        if (LOBYTE(wParam) == SB_SIMPLEID)
-            wParam = 0;
+        return MAKELRESULT(text.size(), 0);
+    case WM_GETTEXT:
+        return copyText(text, reinterpret_cast<wchar_t*>(lParam), static_cast<std::size_t>(wParam));
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(text.size());
+    case WM_TIMER:
+        if (wParam == kPaintTimer) {
+            statusBar.show();
+            return 0;
+        }
         break;
     case WM_NCDESTROY:
-        RemoveWindowSubclass(bar, readSimpleTextFromPartZero, 0);
+        RemoveWindowSubclass(bar, subclassProc, 0);
         break;
     default:
         break;
@@ -314,28 +400,27 @@ LRESULT CALLBACK readSimpleTextFromPartZero(HWND bar, UINT message, WPARAM wPara
     return DefSubclassProc(bar, message, wParam, lParam);
 }
 
-} // namespace
-
-Win32StatusBar::Win32StatusBar(HWND window, std::shared_ptr<EventRoutes> routes)
-    : WindowControl(window, std::move(routes))
-{
-    SendMessageW(window_, SB_SIMPLE, TRUE, 0);
-    SetWindowSubclass(window_, readSimpleTextFromPartZero, 0, 0);
-}
-
-std::wstring Win32StatusBar::simpleText() const
-{
-    const auto length = LOWORD(SendMessageW(window_, SB_GETTEXTLENGTHW, SB_SIMPLEID, 0));
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(window_, SB_GETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
-    return text;
-}
+std::wstring Win32StatusBar::simpleText() const { return text_; }
 
 void Win32StatusBar::setSimpleText(const std::wstring& text)
 {
-    SendMessageW(window_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
-    SendMessageW(window_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));  // hidden while simple
+    text_ = text;
+    if (showPending_)
+        return;
+    if (std::chrono::steady_clock::now() - shownAt_ >= kStatusPaintInterval) {
+        show();
+        return;
+    }
+    showPending_ = true;
+    SetTimer(window_, kPaintTimer, static_cast<UINT>(kStatusPaintInterval.count()), nullptr);
+}
+
+void Win32StatusBar::show()
+{
+    KillTimer(window_, kPaintTimer);
+    showPending_ = false;
+    shownAt_ = std::chrono::steady_clock::now();
+    SendMessageW(window_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 
 } // namespace tokoroya::ui::win32

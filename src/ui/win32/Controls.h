@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,17 +119,33 @@ public:
 
 private:
     class QuietScope;
+    static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    void holdPaintingOfNewRows();
+    void resumePainting();
 
     std::vector<int> designWidths_;  // column widths at 96 DPI
     int dpi_;
     bool quiet_ = false;  // changes made from code other than check marks raise no event
+    bool paintingHeld_ = false;
+    std::chrono::steady_clock::time_point paintedAt_{};
 };
 
+// The bar keeps its simple text itself: readers (SB_GETTEXT*, WM_GETTEXT*,
+// from this program or another) get it at once, while the bar repaints at
+// most every few dozen milliseconds when texts come fast.
 class Win32StatusBar final : public WindowControl<StatusBar> {
 public:
     Win32StatusBar(HWND window, std::shared_ptr<EventRoutes> routes);
     std::wstring simpleText() const override;
     void setSimpleText(const std::wstring& text) override;
+
+private:
+    static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    void show();
+
+    std::wstring text_;
+    bool showPending_ = false;
+    std::chrono::steady_clock::time_point shownAt_{};
 };
 
 } // namespace tokoroya::ui::win32
