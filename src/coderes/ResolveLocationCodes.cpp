@@ -9,6 +9,7 @@
 #include "coderes/AddressRules.h"
 #include "coderes/MasterRecord.h"
 #include "loglib/Blocks.h"
+#include "loglib/Sessions.h"
 #include "shell/Columns.h"
 #include "shell/RowFields.h"
 #include "shell/TForm1.h"
@@ -18,42 +19,9 @@
 namespace tokoroya::shell {
 namespace {
 
-// Paths are handed to the library in buffers of this size, terminator included.
-constexpr std::size_t kPathBufferSize = 260;
-
-std::optional<std::string> pathInFolder(const std::string& folder, std::string_view fileName)
-{
-    std::string path = folder + std::string(fileName);
-    if (path.size() + 1 > kPathBufferSize)
-        return std::nullopt;
-    return path;
-}
-
-// The log and master opened by HamlogOpen; closed again when this goes.
-class OpenDatabase {
-public:
-    OpenDatabase(const loglib::EntryPoints& api, loglib::DatabaseBlock& block) : api_(api), block_(block) {}
-    ~OpenDatabase() { api_.HamlogClose(block_.data(), 0); }
-    OpenDatabase(const OpenDatabase&) = delete;
-    OpenDatabase& operator=(const OpenDatabase&) = delete;
-
-private:
-    const loglib::EntryPoints& api_;
-    loglib::DatabaseBlock& block_;
-};
-
-// The index opened by idx_open; closed again when this goes.
-class OpenIndex {
-public:
-    OpenIndex(const loglib::EntryPoints& api, loglib::IndexBlock& block) : api_(api), block_(block) {}
-    ~OpenIndex() { api_.idx_close(block_.data()); }
-    OpenIndex(const OpenIndex&) = delete;
-    OpenIndex& operator=(const OpenIndex&) = delete;
-
-private:
-    const loglib::EntryPoints& api_;
-    loglib::IndexBlock& block_;
-};
+using loglib::OpenDatabase;
+using loglib::OpenIndex;
+using loglib::pathInFolder;
 
 enum class Outcome { Finished, IndexNotMade, DatabaseNotOpened, IndexNotOpened, CloseRequested };
 

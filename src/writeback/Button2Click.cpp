@@ -7,6 +7,7 @@
 
 #include "loglib/Blocks.h"
 #include "loglib/LogRecord.h"
+#include "loglib/Sessions.h"
 #include "shell/Columns.h"
 #include "shell/RowFields.h"
 #include "shell/TForm1.h"
@@ -17,26 +18,11 @@
 namespace tokoroya::shell {
 namespace {
 
-// The database path is handed to the library in a buffer of this size,
-// terminator included.
-constexpr std::size_t kPathBufferSize = 260;
-
 // THW_update's two constant arguments.
 constexpr std::int32_t kUpdateMode = 16;
 constexpr std::int32_t kUpdateFieldCount = 17;
 
-// The log opened by HamlogOpen; closed again when this goes.
-class OpenDatabase {
-public:
-    OpenDatabase(const loglib::EntryPoints& api, loglib::DatabaseBlock& block) : api_(api), block_(block) {}
-    ~OpenDatabase() { api_.HamlogClose(block_.data(), 0); }
-    OpenDatabase(const OpenDatabase&) = delete;
-    OpenDatabase& operator=(const OpenDatabase&) = delete;
-
-private:
-    const loglib::EntryPoints& api_;
-    loglib::DatabaseBlock& block_;
-};
+using loglib::OpenDatabase;
 
 class WriteBack {
 public:
@@ -68,10 +54,9 @@ private:
 
     void writeCheckedRows()
     {
-        const std::string path = form_.programFolder + "HAMLOG";
         // A folder too long for the library's path buffer cannot be opened.
-        if (!form_.logLibrary.bound() || path.size() + 1 > kPathBufferSize
-            || api().HamlogOpen(0, database_->data(), path.c_str(), 1) != 0) {
+        const auto path = loglib::pathInFolder(form_.programFolder, "HAMLOG");
+        if (!form_.logLibrary.bound() || !path || api().HamlogOpen(0, database_->data(), path->c_str(), 1) != 0) {
             form_.showStatus(L" データベースが開けません");
             return;
         }
