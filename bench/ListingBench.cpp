@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "TimingReporter.h"
 #include "files/Generator.h"
 #include "files/LogFiles.h"
 #include "lookup/workers/HttpClient.h"
@@ -156,37 +157,22 @@ void MakeIndexAlone(benchmark::State& state)
 BENCHMARK(ListingOfAThousandRows)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(MakeIndexAlone)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration for the closing lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred)
-                seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-
-    void printSummary() const
-    {
-        const auto listing = seconds_.find("ListingOfAThousandRows");
-        const auto baseline = seconds_.find("MakeIndexAlone");
-        if (listing == seconds_.end() || baseline == seconds_.end() || baseline->second <= 0)
-            return;
-        std::printf("listing of %d rows out of %u contacts, date change to summary line: %.1f ms\n", kMaxRows,
-                    kContacts, listing->second * 1000);
-        std::printf("baseline MakeIndex DATE+TIME alone on the same log: %.1f ms\n", baseline->second * 1000);
-        std::printf("ratio: %.2f\n", listing->second / baseline->second);
-        const PumpFigures& figures = fixture().lastListing;
-        std::printf("message pumps during the listing: %d; longest gap between two: %.3f ms; "
-                    "from the date change to the first: %.1f ms\n",
-                    figures.pumps, figures.longestGapMs, figures.beforeFirstPumpMs);
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
+// The closing lines: the listing beside MakeIndex alone, and the pumps.
+void printSummary(const tokoroya::bench::TimingReporter& timings)
+{
+    const auto listing = timings.seconds("ListingOfAThousandRows");
+    const auto baseline = timings.seconds("MakeIndexAlone");
+    if (!listing || !baseline)
+        return;
+    std::printf("listing of %d rows out of %u contacts, date change to summary line: %.1f ms\n", kMaxRows,
+                kContacts, *listing * 1000);
+    std::printf("baseline MakeIndex DATE+TIME alone on the same log: %.1f ms\n", *baseline * 1000);
+    std::printf("ratio: %.2f\n", *listing / *baseline);
+    const PumpFigures& figures = fixture().lastListing;
+    std::printf("message pumps during the listing: %d; longest gap between two: %.3f ms; "
+                "from the date change to the first: %.1f ms\n",
+                figures.pumps, figures.longestGapMs, figures.beforeFirstPumpMs);
+}
 
 } // namespace
 
@@ -197,9 +183,9 @@ int main(int argc, char** argv)
         return 1;
     std::printf("generating a log of %u contacts...\n", kContacts);
     fixture();
-    RatioReporter reporter;
+    tokoroya::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    printSummary(reporter);
     benchmark::Shutdown();
     return 0;
 }

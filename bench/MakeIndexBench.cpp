@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "TimingReporter.h"
 #include "files/Dbf.h"
 #include "files/Generator.h"
 #include "files/IndexFile.h"
@@ -133,33 +134,18 @@ void SortKeysInMemory(benchmark::State& state)
 BENCHMARK(MakeIndexAndReadFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(SortKeysInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred)
-                seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-
-    void printRatio() const
-    {
-        const auto measured = seconds_.find("MakeIndexAndReadFirstPage");
-        const auto baseline = seconds_.find("SortKeysInMemory");
-        if (measured == seconds_.end() || baseline == seconds_.end() || baseline->second <= 0)
-            return;
-        std::printf("MakeIndex DATE+TIME over %u contacts + open + first %d contacts in index order: %.1f ms\n",
-                    kContacts, kPageSize, measured->second * 1000);
-        std::printf("baseline std::sort of the same %u keys in memory: %.1f ms\n", kContacts, baseline->second * 1000);
-        std::printf("ratio: %.2f\n", measured->second / baseline->second);
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
+// The closing lines: the measured figure beside the baseline.
+void printRatio(const tokoroya::bench::TimingReporter& timings)
+{
+    const auto measured = timings.seconds("MakeIndexAndReadFirstPage");
+    const auto baseline = timings.seconds("SortKeysInMemory");
+    if (!measured || !baseline)
+        return;
+    std::printf("MakeIndex DATE+TIME over %u contacts + open + first %d contacts in index order: %.1f ms\n",
+                kContacts, kPageSize, *measured * 1000);
+    std::printf("baseline std::sort of the same %u keys in memory: %.1f ms\n", kContacts, *baseline * 1000);
+    std::printf("ratio: %.2f\n", *measured / *baseline);
+}
 
 } // namespace
 
@@ -170,9 +156,9 @@ int main(int argc, char** argv)
         return 1;
     std::printf("generating a log of %u contacts...\n", kContacts);
     benchLog();
-    RatioReporter reporter;
+    tokoroya::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    printRatio(reporter);
     benchmark::Shutdown();
     return 0;
 }

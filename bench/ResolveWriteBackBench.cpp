@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TimingReporter.h"
 #include "WorkflowWindow.h"
 #include "loglib/Blocks.h"
 #include "loglib/LogLibrary.h"
@@ -260,47 +261,35 @@ BENCHMARK(BM_PreparationAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThwUpdateAlone)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's real time per iteration, in microseconds.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                microseconds_[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+using tokoroya::bench::TimingReporter;
 
-    // The per-row figure of `perRun` beside `baseline`.
-    void printRatio(const char* what, const std::string& perRun, const char* baselineWhat,
-                    const std::string& baseline) const
-    {
-        const auto run = microseconds_.find(perRun);
-        const auto base = microseconds_.find(baseline);
-        if (run == microseconds_.end() || base == microseconds_.end())
-            return;
-        const double perRow = run->second / kRows;
-        std::printf("%s: %.1f us per row; %s alone: %.1f us; ratio %.1f\n", what, perRow, baselineWhat,
-                    base->second, perRow / base->second);
-    }
+double microseconds(double seconds) { return seconds * 1e6; }
 
-    // The share of a resolution run that its preparation takes.
-    void printPreparation(const std::string& perRun, const std::string& preparation) const
-    {
-        const auto run = microseconds_.find(perRun);
-        const auto prepare = microseconds_.find(preparation);
-        if (run == microseconds_.end() || prepare == microseconds_.end())
-            return;
-        std::printf("  of which the preparation (index over the master rebuilt, files opened): %.1f ms per run, "
-                    "%.1f us per row; the rows alone: %.1f us per row\n",
-                    prepare->second / 1000, prepare->second / kRows, (run->second - prepare->second) / kRows);
-    }
+// The per-row figure of `perRun` beside `baseline`.
+void printRatio(const TimingReporter& timings, const char* what, const std::string& perRun, const char* baselineWhat,
+                const std::string& baseline)
+{
+    const auto run = timings.seconds(perRun);
+    const auto base = timings.seconds(baseline);
+    if (!run || !base)
+        return;
+    const double perRow = microseconds(*run) / kRows;
+    std::printf("%s: %.1f us per row; %s alone: %.1f us; ratio %.1f\n", what, perRow, baselineWhat,
+                microseconds(*base), perRow / microseconds(*base));
+}
 
-private:
-    std::map<std::string, double> microseconds_;
-};
+// The share of a resolution run that its preparation takes.
+void printPreparation(const TimingReporter& timings, const std::string& perRun, const std::string& preparation)
+{
+    const auto run = timings.seconds(perRun);
+    const auto prepare = timings.seconds(preparation);
+    if (!run || !prepare)
+        return;
+    std::printf("  of which the preparation (index over the master rebuilt, files opened): %.1f ms per run, "
+                "%.1f us per row; the rows alone: %.1f us per row\n",
+                microseconds(*prepare) / 1000, microseconds(*prepare) / kRows,
+                (microseconds(*run) - microseconds(*prepare)) / kRows);
+}
 
 } // namespace
 
@@ -309,13 +298,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RecordingReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.printRatio("code resolution (1000 rows, 20000 places)", "BM_CodeResolution", "idx_search",
-                        "BM_IdxSearchAlone");
-    reporter.printPreparation("BM_CodeResolution", "BM_PreparationAlone");
-    reporter.printRatio("write-back (1000 rows)", "BM_WriteBack", "THW_update", "BM_ThwUpdateAlone");
+    printRatio(reporter, "code resolution (1000 rows, 20000 places)", "BM_CodeResolution", "idx_search",
+               "BM_IdxSearchAlone");
+    printPreparation(reporter, "BM_CodeResolution", "BM_PreparationAlone");
+    printRatio(reporter, "write-back (1000 rows)", "BM_WriteBack", "THW_update", "BM_ThwUpdateAlone");
     benchmark::Shutdown();
     return 0;
 }

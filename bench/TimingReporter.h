@@ -1,0 +1,38 @@
+#pragma once
+// Google Benchmark's console output that also keeps each benchmark's real
+// time per iteration, so a program can print its figure beside the baseline
+// measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tokoroya::bench {
+
+class TimingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.iterations > 0 && !run.error_occurred && run.run_type == Run::RT_Iteration)
+                seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+    }
+
+    // Real seconds per iteration of the benchmark named `name`, if it ran.
+    std::optional<double> seconds(const std::string& name) const
+    {
+        const auto found = seconds_.find(name);
+        if (found == seconds_.end() || found->second <= 0)
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace tokoroya::bench
