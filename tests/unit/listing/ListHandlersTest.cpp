@@ -23,7 +23,7 @@ class ListHandlers : public testing::Test {
 protected:
     void SetUp() override
     {
-        window.writeLogFromFixture("day.csv");
+        window.writeLogFromFixture("listing/day.csv");
         window.installLibrary();
         window.open();
         window.listDay({2024, 7, 7});
@@ -273,7 +273,7 @@ class TracedHandlers : public ListHandlers {
 protected:
     void SetUp() override
     {
-        window.writeLogFromFixture("day.csv");
+        window.writeLogFromFixture("listing/day.csv");
         window.installTracingLibrary();
         window.open();
         window.clearTrace();

@@ -35,7 +35,7 @@ class PeriodListing : public testing::Test {
 protected:
     void SetUp() override
     {
-        window.writeLogFromFixture("period.csv");
+        window.writeLogFromFixture("listing/period.csv");
         window.installLibrary();
         window.open();
     }
@@ -137,7 +137,7 @@ class DayListing : public testing::Test {
 protected:
     void SetUp() override
     {
-        window.writeLogFromFixture("day.csv");
+        window.writeLogFromFixture("listing/day.csv");
         window.installLibrary();
         window.open();
     }
@@ -404,7 +404,7 @@ TEST_F(ListingFailure, IndexEndingEarlyKeepsTheRowsSoFar)
 TEST(ListingWithoutLibrary, ReportsItAndListsNothing)
 {
     ListingWindow window;
-    window.writeLogFromFixture("day.csv");
+    window.writeLogFromFixture("listing/day.csv");
     window.open();
     EXPECT_EQ(window.status(), kLibraryUnusable);
     EXPECT_EQ(window.list().itemCount(), 0);
@@ -421,7 +421,7 @@ class TracedListing : public testing::Test {
 protected:
     void SetUp() override
     {
-        window.writeLogFromFixture("day.csv");
+        window.writeLogFromFixture("listing/day.csv");
         window.installTracingLibrary();
         window.open();
         window.clearTrace();

@@ -1,0 +1,98 @@
+#pragma once
+// The main window over the headless back end, in a scratch folder that
+// holds the log library stand-in and a log (and master) made for the test,
+// with the controls the tests act on as a user would.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/LogFiles.h"
+#include "shell/Columns.h"
+#include "shell/TForm1.h"
+#include "support/TestSupport.h"
+#include "ui/headless/Application.h"
+#include "ui/headless/Controls.h"
+#include "ui/headless/Form.h"
+
+namespace tokoroya::test {
+
+class HeadlessWindow {
+public:
+    HeadlessWindow();
+    ~HeadlessWindow();
+    HeadlessWindow(const HeadlessWindow&) = delete;
+    HeadlessWindow& operator=(const HeadlessWindow&) = delete;
+
+    // --- the folder -------------------------------------------------------
+    const std::filesystem::path& folder() const { return folder_.path(); }
+    // HAMLOG.hdb and HAMLOG.mst from CSV fixtures (a path below
+    // tests/fixtures), or from contacts and places made by the test.
+    void writeLogFromFixture(const std::string& relativePath, int qthWidth = hamlog::kDefaultQthWidth);
+    void writeMasterFromFixture(const std::string& relativePath);
+    void writeLog(const std::vector<hamlog::LogContact>& contacts, int qthWidth = hamlog::kDefaultQthWidth);
+    void writeMaster(const std::vector<hamlog::MasterPlace>& places);
+    std::vector<hamlog::LogContact> readLog() const;
+    std::string logBytes() const;
+    // hamlog50.dll beside the program: the stand-in, or (where the build
+    // has it) a library that hands every call on to the stand-in and writes
+    // one line per call into trace().
+    void installLibrary();
+    static bool tracingAvailable();
+    void installTracingLibrary();
+    // One line per library call since the last clearTrace(), e.g.
+    // "THW_readv(12)=0"; only with the tracing library.
+    std::vector<std::string> trace() const;
+    void clearTrace();
+    // A setting of the stand-in (HAMLOG50_FAIL, ...) for the rest of the test.
+    void setLibrarySetting(const std::string& name, const std::string& value);
+    // Marks the folder as in use, as HAMLOG does while it runs.
+    void lockFolder();
+
+    // --- the window ---------------------------------------------------------
+    // Builds the window and runs FormCreate, which lists today's contacts;
+    // nothing is ever fetched.
+    void open();
+    // The same with the fetch workers' HTTP clients made by `makeHttpClient`.
+    void open(const shell::HttpClientFactory& makeHttpClient);
+    shell::TForm1& form() { return *form_; }
+    ui::headless::Application& application() { return application_; }
+    ui::headless::Form& window();
+
+    ui::headless::ListView& list();
+    ui::headless::DatePicker& picker1();
+    ui::headless::DatePicker& picker2();
+    ui::headless::CheckBox& checkBox(int number);
+    ui::headless::Button& button(int number);
+    ui::headless::Edit& edit(int number);
+    std::wstring status();
+
+    // The user picks a day with the period switched off.
+    void listDay(ui::Date day);
+    // The user switches the period on and picks its start, then its end.
+    void listPeriod(ui::Date start, ui::Date end);
+
+    // --- what the list shows ------------------------------------------------
+    std::wstring cell(int row, shell::Column column) { return list().text(row, column); }
+    std::vector<std::wstring> column(shell::Column column);
+    std::vector<bool> checkMarks();
+    int checkedRows();
+
+private:
+    TempDir folder_;
+    ui::headless::Application application_;
+    std::unique_ptr<shell::TForm1> form_;
+    std::vector<std::string> settings_;
+};
+
+// A contact of a plain Japanese call without QTH and Code on `date`
+// as the log stores it ("yy/mm/dd") at `time`: the listing lists it checked.
+hamlog::LogContact plainContact(const std::string& call, const std::string& date, const std::string& time);
+
+// Shift-JIS text from UTF-8 source text.
+std::string sjis(const char* utf8);
+
+// " ログ更新対象 c／l／p", as the window writes it.
+std::wstring countsLine(int checked, int listed, int period);
+
+} // namespace tokoroya::test
