@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -178,14 +177,11 @@ void printSummary(const tokoroya::bench::TimingReporter& timings)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::printf("generating a log of %u contacts...\n", kContacts);
-    fixture();
-    tokoroya::bench::TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return tokoroya::bench::runBenchmarks(
+        argc, argv,
+        [] {
+            std::printf("generating a log of %u contacts...\n", kContacts);
+            fixture();
+        },
+        printSummary);
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -151,14 +150,11 @@ void printRatio(const tokoroya::bench::TimingReporter& timings)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::printf("generating a log of %u contacts...\n", kContacts);
-    benchLog();
-    tokoroya::bench::TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return tokoroya::bench::runBenchmarks(
+        argc, argv,
+        [] {
+            std::printf("generating a log of %u contacts...\n", kContacts);
+            benchLog();
+        },
+        printRatio);
 }

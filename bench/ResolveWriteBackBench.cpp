@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -295,16 +294,10 @@ void printPreparation(const TimingReporter& timings, const std::string& perRun, 
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    printRatio(reporter, "code resolution (1000 rows, 20000 places)", "BM_CodeResolution", "idx_search",
-               "BM_IdxSearchAlone");
-    printPreparation(reporter, "BM_CodeResolution", "BM_PreparationAlone");
-    printRatio(reporter, "write-back (1000 rows)", "BM_WriteBack", "THW_update", "BM_ThwUpdateAlone");
-    benchmark::Shutdown();
-    return 0;
+    return tokoroya::bench::runBenchmarks(argc, argv, [] {}, [](const TimingReporter& timings) {
+        printRatio(timings, "code resolution (1000 rows, 20000 places)", "BM_CodeResolution", "idx_search",
+                   "BM_IdxSearchAlone");
+        printPreparation(timings, "BM_CodeResolution", "BM_PreparationAlone");
+        printRatio(timings, "write-back (1000 rows)", "BM_WriteBack", "THW_update", "BM_ThwUpdateAlone");
+    });
 }

@@ -4,6 +4,8 @@
 // measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,5 +36,22 @@ public:
 private:
     std::map<std::string, double> seconds_;
 };
+
+// A benchmark program's main: `prepare` (e.g. generating its log) before the
+// benchmarks, `summarise` after them, with the times they took.
+inline int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare,
+                         const std::function<void(const TimingReporter&)>& summarise)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    prepare();
+    TimingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    summarise(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace tokoroya::bench
