@@ -35,6 +35,12 @@ std::wstring progress(int checked, int rowNumber)
     return countsLine(checked, kListedRows, kListedRows) + L"      コード検索中... 件数 " + std::to_wstring(rowNumber);
 }
 
+struct AddressCase {
+    std::wstring address;      // as the lookup left it
+    std::wstring shown;        // colLicenceAddress after the run
+    std::wstring code;         // colFoundCode after the run
+};
+
 class CodeResolution : public ::testing::Test {
 protected:
     void SetUp() override { prepare(window); }
@@ -66,6 +72,22 @@ protected:
         EXPECT_FALSE(w.form().listBusy);
         EXPECT_TRUE(w.form().Panel1->enabled());
         EXPECT_FALSE(w.form().Button1->enabled());
+    }
+
+    // Puts each case's address into its row, runs the code resolution and
+    // checks what every row shows afterwards.
+    void resolveAndExpect(const std::vector<AddressCase>& cases)
+    {
+        std::vector<std::wstring> addresses;
+        for (const auto& c : cases)
+            addresses.push_back(c.address);
+        setPlainAddresses(window, addresses);
+        window.resolve();
+        for (std::size_t row = 0; row < cases.size(); ++row) {
+            const int r = static_cast<int>(row);
+            EXPECT_EQ(window.cell(r, colLicenceAddress), cases[row].shown) << "row " << row;
+            EXPECT_EQ(window.cell(r, colFoundCode), cases[row].code) << "row " << row;
+        }
     }
 
     WorkflowWindow window;
@@ -134,21 +156,6 @@ TEST_F(CodeResolution, TheFlagWordsTwoLowBitsChooseTheBranch)
     }
 }
 
-struct AddressCase {
-    std::wstring address;      // as the lookup left it
-    std::wstring shown;        // colLicenceAddress after the run
-    std::wstring code;         // colFoundCode after the run
-};
-
-void expectResolved(WorkflowWindow& w, const std::vector<AddressCase>& cases)
-{
-    for (std::size_t row = 0; row < cases.size(); ++row) {
-        const int r = static_cast<int>(row);
-        EXPECT_EQ(w.cell(r, colLicenceAddress), cases[row].shown) << "row " << row;
-        EXPECT_EQ(w.cell(r, colFoundCode), cases[row].code) << "row " << row;
-    }
-}
-
 TEST_F(CodeResolution, NormalisesAndSearchesWithAndWithoutThePrefecture)
 {
     const std::vector<AddressCase> cases = {
@@ -161,13 +168,7 @@ TEST_F(CodeResolution, NormalisesAndSearchesWithAndWithoutThePrefecture)
         {L"日本東京都千代田区", L"京都千代田区", L"990001"},
         {L"埼玉県さいたま市浦和区", L"さいたま市浦和区", L"130102"},
     };
-    std::vector<std::wstring> addresses;
-    for (const auto& c : cases)
-        addresses.push_back(c.address);
-    setPlainAddresses(window, addresses);
-    window.resolve();
-
-    expectResolved(window, cases);
+    resolveAndExpect(cases);
     // Checked rows with an address are counted whether found or not, and the
     // code row found through CheckBox7.
     EXPECT_EQ(window.form().checkedCount, 7);
@@ -186,13 +187,7 @@ TEST_F(CodeResolution, HokkaidoPlacesAreFoundThroughTheirDistrict)
         {L"北海道勇払郡安平町", L"北海道勇払郡安平町", L""},
         {L"北海道札幌市中央区", L"北海道札幌市中央区", L"0101"},
     };
-    std::vector<std::wstring> addresses;
-    for (const auto& c : cases)
-        addresses.push_back(c.address);
-    setPlainAddresses(window, addresses);
-    window.resolve();
-
-    expectResolved(window, cases);
+    resolveAndExpect(cases);
 }
 
 TEST_F(CodeResolution, RowsWithoutAnAddressAreNeitherCountedNorShown)
