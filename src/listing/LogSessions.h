@@ -1,7 +1,7 @@
 #pragma once
 // The log and its date-and-time index as the listing holds them open: each
 // object closes what it opened exactly once, when asked or when it goes.
-// Both are move-only; a moved-from object holds nothing.
+// Neither is copied or moved: each lives in the scope that opened it.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,16 +26,6 @@ public:
     ~OpenLog() { close(); }
     OpenLog(const OpenLog&) = delete;
     OpenLog& operator=(const OpenLog&) = delete;
-    OpenLog(OpenLog&& other) noexcept : api_(other.api_), block_(std::exchange(other.block_, nullptr)) {}
-    OpenLog& operator=(OpenLog&& other) noexcept
-    {
-        if (this != &other) {
-            close();
-            api_ = other.api_;
-            block_ = std::exchange(other.block_, nullptr);
-        }
-        return *this;
-    }
 
     bool opened() const { return block_ != nullptr; }
 
@@ -68,16 +58,6 @@ public:
     ~OpenIndex() { close(); }
     OpenIndex(const OpenIndex&) = delete;
     OpenIndex& operator=(const OpenIndex&) = delete;
-    OpenIndex(OpenIndex&& other) noexcept : api_(other.api_), block_(std::exchange(other.block_, nullptr)) {}
-    OpenIndex& operator=(OpenIndex&& other) noexcept
-    {
-        if (this != &other) {
-            close();
-            api_ = other.api_;
-            block_ = std::exchange(other.block_, nullptr);
-        }
-        return *this;
-    }
 
     bool opened() const { return block_ != nullptr; }
 
