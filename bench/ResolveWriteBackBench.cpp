@@ -16,7 +16,7 @@
 #include "loglib/Blocks.h"
 #include "loglib/LogLibrary.h"
 #include "loglib/LogRecord.h"
-#include "shell/Columns.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -137,7 +137,7 @@ void BM_CodeResolution(benchmark::State& state)
         state.PauseTiming();
         found = 0;
         for (int row = 0; row < kRows; ++row)
-            found += window->cell(row, tokoroya::shell::colFoundCode).empty() ? 0 : 1;
+            found += window->cell(row, tokoroya::rows::colFoundCode).empty() ? 0 : 1;
         state.ResumeTiming();
     }
     state.counters["rows"] = kRows;
@@ -148,8 +148,8 @@ void BM_WriteBack(benchmark::State& state)
 {
     const auto window = listedWindow();
     for (int row = 0; row < kRows; ++row) {
-        window->list().setText(row, tokoroya::shell::colLicenceAddress, addressFor(row % 9));
-        window->list().setText(row, tokoroya::shell::colFoundCode, L"100101");
+        window->list().setText(row, tokoroya::rows::colLicenceAddress, addressFor(row % 9));
+        window->list().setText(row, tokoroya::rows::colFoundCode, L"100101");
     }
     window->application().setConfirmAnswer(true);
     for (auto _ : state)

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "rows/ContactRow.h"
 #include "text/SjisText.h"
 
 namespace tokoroya::coderes {
@@ -15,10 +16,6 @@ constexpr std::string_view kOgasawaraInMaster =
     "\x93\x8c\x8b\x9e\x93\x73\x8f\xac\x8a\x7d\x8c\xb4\x8e\x78\x92\xa1\x8f\xac\x8a\x7d\x8c\xb4\x91\xba";  // 東京都小笠原支庁小笠原村
 constexpr std::string_view kLargeKe = "\x83\x50";  // ケ
 constexpr std::string_view kSmallKe = "\x83\x96";  // ヶ
-
-constexpr std::string_view kNoLicenceMarker = "\x81\x79\x96\xc6\x8b\x96\x8f\xee\x95\xf1\x82\xc8\x82\xb5\x81\x7a";  // 【免許情報なし】
-constexpr std::string_view kBusyMarker =
-    "\x81\xe1\x8d\xac\x82\xdd\x8d\x87\x82\xc1\x82\xc4\x82\xa2\x82\xe9\x81\xe2";  // ≪混み合っている≫
 
 constexpr std::string_view kTokyo = "\x93\x8c\x8b\x9e\x93\x73";     // 東京都
 constexpr std::string_view kHokkaido = "\x96\x6b\x8a\x43\x93\xb9";  // 北海道
@@ -53,7 +50,7 @@ std::optional<std::string> normaliseAddress(std::string_view address)
 
 bool isNoAddress(std::string_view address)
 {
-    return address.empty() || address == kNoLicenceMarker || address == kBusyMarker;
+    return address.empty() || address == rows::kNoLicenceMarker || address == rows::kBusyMarker;
 }
 
 std::optional<std::string> keyWithoutPrefecture(std::string_view address)

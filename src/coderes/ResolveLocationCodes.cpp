@@ -1,75 +1,47 @@
-// The second half of the lookup run: every row's address (or, for a contact
-// that has a Code but no QTH, its Code) is looked up in the master file, and
-// the master's code and place name go into the row.
+#include "coderes/ResolveLocationCodes.h"
+
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "coderes/AddressRules.h"
 #include "coderes/MasterRecord.h"
-#include "loglib/Blocks.h"
-#include "loglib/Sessions.h"
-#include "shell/Columns.h"
-#include "shell/RowFields.h"
-#include "shell/TForm1.h"
-#include "text/Codec.h"
+#include "loglib/LogSession.h"
 #include "text/SjisText.h"
 
-namespace tokoroya::shell {
+namespace tokoroya::coderes {
 namespace {
 
-using loglib::OpenDatabase;
-using loglib::OpenIndex;
-using loglib::pathInFolder;
-
-enum class Outcome { Finished, IndexNotMade, DatabaseNotOpened, IndexNotOpened, CloseRequested };
+using loglib::LogSession;
 
 class CodeResolution {
 public:
-    explicit CodeResolution(TForm1& form)
-        : form_(form),
-          list_(*form.ListView1),
-          api_(form.logLibrary.api()),
-          database_(std::make_unique<loglib::DatabaseBlock>()),
-          index_(std::make_unique<loglib::IndexBlock>())
+    CodeResolution(LogSession& session, const ResolutionRequest& request, rows::ContactRows& rows,
+                   rows::Counters& counters, rows::OperationHost& host)
+        : session_(session), request_(request), rows_(rows), counters_(counters), host_(host)
     {
     }
 
-    // Opens the master and its rebuilt index, resolves rows 0 to
-    // rowCount - 1 and closes both again before it returns.
-    Outcome run(int rowCount)
+    // False when the window was asked to close.
+    bool resolveRows()
     {
-        const auto masterPath = pathInFolder(form_.programFolder, "HAMLOG.mst");
-        const auto indexPath = pathInFolder(form_.programFolder, "Qth.Ndx");
-        const auto databasePath = pathInFolder(form_.programFolder, "HAMLOG");
-        if (!masterPath || !indexPath || api_.MakeIndex(masterPath->c_str(), "QTH", indexPath->c_str()) != 0)
-            return Outcome::IndexNotMade;
-        if (!databasePath || api_.HamlogOpen(0, database_->data(), databasePath->c_str(), 1) != 0)
-            return Outcome::DatabaseNotOpened;
-        const OpenDatabase database(api_, *database_);
-        form_.checkedCount = 0;
-        if (api_.idx_open(indexPath->c_str(), index_->data()) != 0)
-            return Outcome::IndexNotOpened;
-        const OpenIndex index(api_, *index_);
-        codeFound_ = false;
-
-        for (int row = 0; row < rowCount; ++row) {
+        for (int row = 0; row < rows_.size(); ++row) {
             if (!resolveRow(row))
                 continue;
             finishRow(row);
-            if (form_.closeRequested())
-                return Outcome::CloseRequested;
+            if (host_.closeRequested())
+                return false;
         }
-        form_.Button2->setEnabled(codeFound_ && form_.checkedCount > 0);
-        return Outcome::Finished;
+        return true;
     }
+
+    bool codeFound() const { return codeFound_; }
 
 private:
     // False when the row holds no address and is finished at once.
     bool resolveRow(int row)
     {
-        if (isCodeOnlyRow(list_.text(row, colFlag))) {
+        if (rows_.at(row).isCodeOnly()) {
             resolveFromCode(row);
             return true;
         }
@@ -79,33 +51,33 @@ private:
     // The log has a Code but no QTH: the master's place for that code.
     void resolveFromCode(int row)
     {
-        const std::wstring code = list_.text(row, colCode);
-        list_.setText(row, colFoundCode, code);
-        const std::string key(text::cutBytes(text::wideToSjis(code), coderes::kMasterCodeBytes));
-        const std::int32_t found = search(database_->masterCodeIndex(), key);
+        const std::string code = rows_.at(row).log.code;
+        rows_.setFoundCode(row, code);
+        const std::string key(text::cutBytes(code, kMasterCodeBytes));
+        const std::int32_t found = search(session_.database().masterCodeIndex(), key);
         if (found == 0)
             return;
         const auto master = readMaster(found);
         if (!master)
             return;
-        list_.setText(row, colLicenceAddress, text::sjisToWide(master->place));
-        if (form_.CheckBox7->checked()) {
-            list_.setChecked(row, true);
+        rows_.setFoundPlace(row, master->place);
+        if (request_.markCodeOnlyRows) {
+            rows_.setChecked(row, true);
             codeFound_ = true;
         }
     }
 
     bool resolveFromAddress(int row)
     {
-        std::string address = text::wideToSjis(list_.text(row, colLicenceAddress));
-        if (auto normalised = coderes::normaliseAddress(address)) {
+        std::string address(rows_.at(row).licenceAddress());
+        if (auto normalised = normaliseAddress(address)) {
             address = std::move(*normalised);
-            list_.setText(row, colLicenceAddress, text::sjisToWide(address));
+            rows_.setAddress(row, address);
         }
-        if (coderes::isNoAddress(address))
+        if (isNoAddress(address))
             return false;
         // An address beyond the run's address buffer stays as it is, unresolved.
-        if (address.size() > coderes::kMaxAddressBytes)
+        if (address.size() > kMaxAddressBytes)
             return true;
         const std::int32_t found = findPlace(address);
         if (found == 0)
@@ -113,8 +85,8 @@ private:
         const auto master = readMaster(found);
         if (!master)
             return true;
-        list_.setText(row, colFoundCode, text::sjisToWide(master->code));
-        list_.setText(row, colLicenceAddress, text::sjisToWide(master->place));
+        rows_.setFoundCode(row, master->code);
+        rows_.setFoundPlace(row, master->place);
         codeFound_ = true;
         return true;
     }
@@ -123,13 +95,13 @@ private:
     // through the places of its district.
     std::int32_t findPlace(const std::string& address)
     {
-        if (const std::int32_t found = search(index_->data(), address); found != 0)
+        if (const std::int32_t found = search(session_.index().data(), address); found != 0)
             return found;
-        if (const auto key = coderes::keyWithoutPrefecture(address)) {
-            if (const std::int32_t found = search(index_->data(), *key); found != 0)
+        if (const auto key = keyWithoutPrefecture(address)) {
+            if (const std::int32_t found = search(session_.index().data(), *key); found != 0)
                 return found;
         }
-        if (const auto key = coderes::districtKey(address))
+        if (const auto key = districtKey(address))
             return walkDistrict(address, *key);
         return 0;
     }
@@ -140,11 +112,11 @@ private:
     // the walk ends at the first one that no longer begins with the key.
     std::int32_t walkDistrict(const std::string& address, const std::string& key)
     {
-        for (std::int32_t record = search(index_->data(), key); record != 0; record = api_.idx_next(index_->data())) {
+        for (std::int32_t record = search(session_.index().data(), key); record != 0; record = session_.next()) {
             const auto master = readMaster(record);
             if (!master || !master->place.starts_with(key))
                 return 0;
-            if (coderes::districtPlaceMatches(master->place, address))
+            if (districtPlaceMatches(master->place, address))
                 return record;
         }
         return 0;
@@ -155,69 +127,70 @@ private:
         // An empty key would match the first entry of the whole index.
         if (key.empty())
             return 0;
-        return api_.idx_search(index, key.c_str(), static_cast<std::int32_t>(key.size()));
+        return session_.api().idx_search(index, key.c_str(), static_cast<std::int32_t>(key.size()));
     }
 
-    std::optional<coderes::MasterRecord> readMaster(std::int32_t record)
+    std::optional<MasterRecord> readMaster(std::int32_t record)
     {
         std::array<unsigned char, loglib::kMasterRecordBufferSize> buffer{};
-        if (api_.dbf_read(database_->masterTable(), record, buffer.data()) != 0)
+        if (session_.api().dbf_read(session_.database().masterTable(), record, buffer.data()) != 0)
             return std::nullopt;
-        return coderes::MasterRecord::fromBuffer(buffer.data());
+        return MasterRecord::fromBuffer(buffer.data());
     }
 
     void finishRow(int row)
     {
-        if (list_.checked(row))
-            ++form_.checkedCount;
-        form_.showStatus(form_.countsText() + L"      コード検索中... 件数 " + std::to_wstring(row + 1));
-        form_.application().processMessages();
+        if (rows_.at(row).checked)
+            ++counters_.checkedCount;
+        host_.showStatus(counters_.text() + L"      コード検索中... 件数 " + std::to_wstring(row + 1));
+        host_.processMessages();
     }
 
-    TForm1& form_;
-    ui::ListView& list_;
-    const loglib::EntryPoints& api_;
-    std::unique_ptr<loglib::DatabaseBlock> database_;
-    std::unique_ptr<loglib::IndexBlock> index_;
+    LogSession& session_;
+    const ResolutionRequest& request_;
+    rows::ContactRows& rows_;
+    rows::Counters& counters_;
+    rows::OperationHost& host_;
     bool codeFound_ = false;
 };
 
-std::wstring finalStatus(const TForm1& form, std::int32_t noLicenceCount, std::int32_t busyCount)
+std::wstring finalStatus(const rows::Counters& counters, const ResolutionRequest& request)
 {
-    return form.countsText() + L"    免許情報検索を終了しました 【 免許情報なし件数 " + std::to_wstring(noLicenceCount)
-           + L" 】  ≪ 混み合っている件数 " + std::to_wstring(busyCount) + L" ≫";
+    return counters.text() + L"    免許情報検索を終了しました 【 免許情報なし件数 "
+           + std::to_wstring(request.noLicenceCount) + L" 】  ≪ 混み合っている件数 "
+           + std::to_wstring(request.busyCount) + L" ≫";
+}
+
+ResolutionResult failed(rows::OperationHost& host, std::wstring_view message)
+{
+    host.showStatus(std::wstring(message));
+    return {ResolutionEnd::Failed, false};
 }
 
 } // namespace
 
-void TForm1::resolveLocationCodes(int rowCount, std::int32_t noLicenceCount, std::int32_t busyCount)
+ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const ResolutionRequest& request,
+                                      rows::ContactRows& rows, rows::Counters& counters, rows::OperationHost& host)
 {
-    Outcome outcome = Outcome::CloseRequested;
-    if (!closeRequested())
-        outcome = logLibrary.bound() ? CodeResolution(*this).run(rowCount) : Outcome::IndexNotMade;
+    if (host.closeRequested())
+        return {ResolutionEnd::Closing, false};
+    if (!library.bound()
+        || !loglib::makeIndex(library.api(), request.folder, loglib::kMasterFile, loglib::kQthKey,
+                              loglib::kQthIndexFile))
+        return failed(host, loglib::message::kMasterIndexNotMade);
+    auto session = LogSession::open(library.api(), request.folder);
+    if (!session)
+        return failed(host, loglib::message::kDatabaseNotOpened);
+    counters.checkedCount = 0;
+    if (!session->openIndex(request.folder, loglib::kQthIndexFile))
+        return failed(host, loglib::message::kMasterIndexNotOpened);
 
-    switch (outcome) {
-    case Outcome::Finished:
-        showStatus(finalStatus(*this, noLicenceCount, busyCount));
-        break;
-    case Outcome::IndexNotMade:
-        showStatus(L" マスターのインデックスファイルが作成できません");
-        Button2->setEnabled(false);
-        break;
-    case Outcome::DatabaseNotOpened:
-        showStatus(L" データベースが開けません");
-        Button2->setEnabled(false);
-        break;
-    case Outcome::IndexNotOpened:
-        showStatus(L" マスターのインデックスファイルが開けません");
-        Button2->setEnabled(false);
-        break;
-    case Outcome::CloseRequested:
-        break;
-    }
-    // Button1 stays disabled until the next listing.
-    listBusy = false;
-    Panel1->setEnabled(true);
+    CodeResolution resolution(*session, request, rows, counters, host);
+    if (!resolution.resolveRows())
+        return {ResolutionEnd::Closing, resolution.codeFound()};
+    session->close();
+    host.showStatus(finalStatus(counters, request));
+    return {ResolutionEnd::Finished, resolution.codeFound()};
 }
 
-} // namespace tokoroya::shell
+} // namespace tokoroya::coderes

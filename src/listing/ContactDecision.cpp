@@ -1,6 +1,6 @@
 #include "listing/ContactDecision.h"
 
-#include "shell/Columns.h"
+#include "rows/Columns.h"
 #include "text/SjisText.h"
 
 namespace tokoroya::listing {
@@ -56,15 +56,15 @@ std::uint16_t shownFlagWord(const ContactMarks& marks, bool codeEmpty, bool qthE
 {
     std::uint16_t word = 0;
     if (marks.noLicence)
-        word |= shell::flag::kNoLicenceText;
+        word |= rows::flag::kNoLicenceText;
     if (marks.notPlain)
-        word |= shell::flag::kNotPlain;
+        word |= rows::flag::kNotPlain;
     if (codeEmpty)
-        word |= shell::flag::kCodeEmpty;
+        word |= rows::flag::kCodeEmpty;
     if (qthEmpty)
-        word |= shell::flag::kQthEmpty;
+        word |= rows::flag::kQthEmpty;
     if (showAll)
-        word |= shell::flag::kShowAll;
+        word |= rows::flag::kShowAll;
     return word;
 }
 
@@ -100,7 +100,7 @@ ContactDecision decideContact(const ContactTexts& contact, const ListingFilters&
 
     if (codeEmpty && qthEmpty && !decision.marks.notPlain) {
         decision.kind = RowKind::Checked;
-        decision.flagWord = shell::flag::kCodeEmpty | shell::flag::kQthEmpty;
+        decision.flagWord = rows::flag::kCodeEmpty | rows::flag::kQthEmpty;
     } else if (shownByFilter(decision.marks, codeEmpty, qthEmpty, filters)) {
         decision.kind = RowKind::Shown;
         decision.flagWord = shownFlagWord(decision.marks, codeEmpty, qthEmpty, filters.showAll);

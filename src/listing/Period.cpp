@@ -21,7 +21,7 @@ int fullYear(const SearchKey& key) { return key.century * 100 + key.year; }
 
 } // namespace
 
-std::string dateText(ui::Date date)
+std::string dateText(Date date)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", date.year, date.month, date.day);

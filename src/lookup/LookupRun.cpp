@@ -1,25 +1,20 @@
-// Button1Click, first half: every listed callsign is looked up at the licence
-// search service, one fetch at a time, row r by worker (r mod 5) + 1.
+#include "lookup/LookupRun.h"
+
 #include <string>
 
 #include "lookup/LicencePage.h"
 #include "lookup/LicenceRequest.h"
+#include "lookup/workers/HttpClient.h"
 #include "lookup/workers/TMyThread.h"
-#include "shell/Columns.h"
-#include "shell/TForm1.h"
 #include "text/Codec.h"
 
-namespace tokoroya::shell {
+namespace tokoroya::lookup {
 namespace {
 
-using lookup::TMyThread;
-using lookup::Verdict;
-
 constexpr std::chrono::milliseconds kPumpInterval{10};
-constexpr int kWorkerCount = 5;
 
-// How one run of the row loop ended.
-enum class RunEnd { AllRows, Aborted, ConnectionError, Maintenance, Closing };
+constexpr const wchar_t* kConnectionError = L" 免許情報ホストへの接続エラーです。";
+constexpr const wchar_t* kMaintenance = L" 免許情報ホストが利用できません。 （ メンテナンス中？ ）";
 
 // "%-4d"
 std::wstring leftAligned4(int number)
@@ -34,141 +29,122 @@ bool isSuccessStatus(int httpStatus) { return httpStatus >= 200 && httpStatus < 
 
 class LookupRun {
 public:
-    explicit LookupRun(TForm1& form) : form_(form) {}
-
-    void run()
+    LookupRun(const std::string& baseUrl, rows::ContactRows& rows, rows::Counters& counters,
+              const FetchWorkers& workers, LookupHost& host)
+        : baseUrl_(baseUrl), rows_(rows), counters_(counters), workers_(workers), host_(host)
     {
-        start();
-        const RunEnd end = lookUpRows();
+    }
+
+    LookupResult run()
+    {
+        rowCount_ = rows_.size();
+        counters_.checkedCount = 0;
+        for (TMyThread* worker : workers_.threads)
+            worker->resume();
+        result_.end = lookUpRows();
         finishRowLoop();
-        switch (end) {
-        case RunEnd::AllRows:
-        case RunEnd::Aborted:
-            form_.resolveLocationCodes(rowCount_, noLicenceCount_, busyCount_);
-            break;
-        case RunEnd::ConnectionError:
-            stopOnError(L" 免許情報ホストへの接続エラーです。");
-            break;
-        case RunEnd::Maintenance:
-            stopOnError(L" 免許情報ホストが利用できません。 （ メンテナンス中？ ）");
-            break;
-        case RunEnd::Closing:
-            form_.listBusy = false;
-            form_.Panel1->setEnabled(true);
-            break;
-        }
+        if (result_.end == LookupEnd::ConnectionError)
+            host_.showStatus(kConnectionError);
+        else if (result_.end == LookupEnd::Maintenance)
+            host_.showStatus(kMaintenance);
+        return result_;
     }
 
 private:
-    void start()
-    {
-        form_.Button1->setEnabled(false);
-        form_.Button2->setEnabled(false);
-        form_.Panel1->setEnabled(false);
-        form_.listBusy = true;
-        rowCount_ = form_.ListView1->itemCount();
-        form_.checkedCount = 0;
-        form_.abortRequested = false;
-        for (auto& worker : form_.workers)
-            worker->resume();
-    }
-
-    RunEnd lookUpRows()
+    LookupEnd lookUpRows()
     {
         for (int group = 0; group < rowCount_; group += kWorkerCount) {
             for (int slot = 0; slot < kWorkerCount && group + slot < rowCount_; ++slot) {
-                const RunEnd end = lookUpRow(group + slot, *form_.workers[static_cast<std::size_t>(slot)]);
-                if (end != RunEnd::AllRows)
+                const LookupEnd end = lookUpRow(group + slot, *workers_.threads[static_cast<std::size_t>(slot)]);
+                if (end != LookupEnd::AllRows)
                     return end;
             }
         }
-        return RunEnd::AllRows;
+        return LookupEnd::AllRows;
     }
 
-    RunEnd lookUpRow(int row, TMyThread& worker)
+    LookupEnd lookUpRow(int row, TMyThread& worker)
     {
-        const std::string callsign = lookup::prepareCallsign(text::wideToSjis(form_.ListView1->text(row, colCall)));
-        worker.Url = lookup::licenceRequestUrl(TOKOROYA_LICENCE_BASE_URL, callsign);
+        const std::string callsign = prepareCallsign(rows_.at(row).log.call);
+        worker.Url = licenceRequestUrl(baseUrl_, callsign);
         worker.StartRequested.set();
         if (!waitWhile([&] { return !worker.Busy.isSet(); })) {
             worker.StartRequested.clear();
-            return RunEnd::Closing;
+            return LookupEnd::Closing;
         }
         worker.StartRequested.clear();
-        if (form_.abortRequested)
+        if (host_.abortRequested())
             return abortFrom(row);
 
         if (!waitWhile([&] { return worker.Busy.isSet(); }))
-            return RunEnd::Closing;
+            return LookupEnd::Closing;
         const std::string page = worker.PageText;
         const int statusCode = worker.StatusCode;
         const int httpStatus = worker.HttpStatus;
         if (!pumpOnce())
-            return RunEnd::Closing;
+            return LookupEnd::Closing;
 
         if (statusCode != 200)
-            return RunEnd::ConnectionError;
-        const RunEnd end = writeVerdict(row, page, callsign, httpStatus);
-        if (end != RunEnd::AllRows)
-            return end;
+            return LookupEnd::ConnectionError;
+        if (!takeVerdict(row, page, callsign, httpStatus))
+            return LookupEnd::Maintenance;
 
-        form_.showStatus(form_.countsText() + L"    免許情報検索中... 件数 " + leftAligned4(row + 1) +
-                         L"  ( ESCキー：検索強制終了 )");
+        host_.showStatus(counters_.text() + L"    免許情報検索中... 件数 " + leftAligned4(row + 1)
+                         + L"  ( ESCキー：検索強制終了 )");
         if (!pumpOnce())
-            return RunEnd::Closing;
-        if (form_.abortRequested)
+            return LookupEnd::Closing;
+        if (host_.abortRequested())
             return abortFrom(row + 1);
-        return RunEnd::AllRows;
+        return LookupEnd::AllRows;
     }
 
-    RunEnd writeVerdict(int row, const std::string& page, const std::string& callsign, int httpStatus)
+    // False for a maintenance page, which stops the run.
+    bool takeVerdict(int row, const std::string& page, const std::string& callsign, int httpStatus)
     {
-        lookup::LicencePage answer = lookup::readLicencePage(page, callsign);
+        LicencePage answer = readLicencePage(page, callsign);
         if (answer.verdict == Verdict::Maintenance)
-            return RunEnd::Maintenance;
+            return false;
         // An error page of the server says nothing about the station: taking
         // it as "no record" would later write that into a licensed station's
         // log entry.
         if (!isSuccessStatus(httpStatus))
             answer.verdict = Verdict::ServiceBusy;
 
-        std::wstring cellText;
         switch (answer.verdict) {
         case Verdict::ServiceBusy:
-            cellText = std::wstring(kBusyMarker);
-            ++busyCount_;
-            form_.ListView1->setChecked(row, false);
+            ++result_.busyCount;
+            rows_.setChecked(row, false);
+            rows_.setLookup(row, rows::Lookup::ServiceBusy);
             break;
         case Verdict::NoRecord:
-            cellText = std::wstring(kNoLicenceMarker);
-            ++noLicenceCount_;
-            form_.ListView1->setChecked(row, false);
+            ++result_.noLicenceCount;
+            rows_.setChecked(row, false);
+            rows_.setLookup(row, rows::Lookup::NoRecord);
             break;
         case Verdict::AddressFound:
-            cellText = text::sjisToWide(answer.address);
-            ++form_.checkedCount;
+            ++counters_.checkedCount;
+            rows_.setLookup(row, rows::Lookup::AddressFound, std::move(answer.address));
             break;
         case Verdict::Maintenance:
             break;
         }
-        form_.ListView1->setText(row, colLicenceAddress, cellText);
-        return RunEnd::AllRows;
+        return true;
     }
 
     // Rows from `firstUnread` on were not looked up in this run: none of
     // them may stay marked for writing.
-    RunEnd abortFrom(int firstUnread)
+    LookupEnd abortFrom(int firstUnread)
     {
         for (int row = firstUnread; row < rowCount_; ++row)
-            form_.ListView1->setChecked(row, false);
-        return RunEnd::Aborted;
+            rows_.setChecked(row, false);
+        return LookupEnd::Aborted;
     }
 
     // Lets the window handle its messages; false once it was asked to close.
     bool pumpOnce()
     {
-        form_.application().processMessages();
-        return !form_.closeRequested();
+        host_.processMessages();
+        return !host_.closeRequested();
     }
 
     // Waits while `condition` holds, handling the window's messages at least
@@ -182,7 +158,7 @@ private:
                 return false;
             if (!condition())
                 break;
-            form_.application().waitForSignalOrMessage(form_.workerSignal, kPumpInterval);
+            host_.waitForWorkers(kPumpInterval);
         }
         return true;
     }
@@ -192,12 +168,12 @@ private:
     // workers wait at their gates again.
     void finishRowLoop()
     {
-        if (form_.closeRequested())
+        if (host_.closeRequested())
             cancelFetchesInFlight();
-        for (auto& worker : form_.workers) {
+        for (TMyThread* worker : workers_.threads) {
             while (worker->Busy.isSet()) {
-                form_.application().processMessages();
-                form_.application().waitForSignalOrMessage(form_.workerSignal, kPumpInterval);
+                host_.processMessages();
+                host_.waitForWorkers(kPumpInterval);
             }
             worker->pause();
         }
@@ -205,31 +181,27 @@ private:
 
     void cancelFetchesInFlight()
     {
-        for (std::size_t k = 0; k < form_.workers.size(); ++k) {
-            if (form_.workers[k]->Busy.isSet())
-                form_.NetHTTPRequest[k]->cancel();
+        for (std::size_t k = 0; k < workers_.threads.size(); ++k) {
+            if (workers_.threads[k]->Busy.isSet())
+                workers_.clients[k]->cancel();
         }
     }
 
-    void stopOnError(const std::wstring& message)
-    {
-        form_.showStatus(message);
-        form_.listBusy = false;
-        form_.Button1->setEnabled(true);
-        form_.Panel1->setEnabled(true);
-    }
-
-    TForm1& form_;
+    const std::string& baseUrl_;
+    rows::ContactRows& rows_;
+    rows::Counters& counters_;
+    const FetchWorkers& workers_;
+    LookupHost& host_;
     int rowCount_ = 0;
-    std::int32_t noLicenceCount_ = 0;
-    std::int32_t busyCount_ = 0;
+    LookupResult result_;
 };
 
 } // namespace
 
-void TForm1::Button1Click()
+LookupResult lookUpRows(const std::string& baseUrl, rows::ContactRows& rows, rows::Counters& counters,
+                        const FetchWorkers& workers, LookupHost& host)
 {
-    runOperation(Operation::Lookup, [this] { LookupRun(*this).run(); });
+    return LookupRun(baseUrl, rows, counters, workers, host).run();
 }
 
-} // namespace tokoroya::shell
+} // namespace tokoroya::lookup

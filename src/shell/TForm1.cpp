@@ -7,7 +7,10 @@
 #include "lookup/LicenceRequest.h"
 #include "lookup/workers/HttpClient.h"
 #include "lookup/workers/TMyThread.h"
-#include "shell/Columns.h"
+#include "loglib/LogSession.h"
+#include "rows/Columns.h"
+#include "shell/ControlIds.h"
+#include "shell/RowsView.h"
 #include "shell/Today.h"
 #include "shell/UnknownException.h"
 #include "text/Codec.h"
@@ -31,7 +34,6 @@ constexpr const wchar_t* kCaption =
     L"      "
     L"( use Hamlog50.DLL ) ";
 
-constexpr const char* kLogLibraryFile = "hamlog50.dll";
 constexpr wchar_t kEscape = 27;
 
 constexpr const wchar_t* kQslReplaceHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
@@ -44,10 +46,10 @@ constexpr const wchar_t* kPathSeparators = L"/";
 constexpr char kFolderSeparator = '/';
 #endif
 
-ui::ControlSpec spec(const wchar_t* name, ui::Bounds bounds, const wchar_t* caption, const wchar_t* hint,
+ui::ControlSpec spec(const wchar_t* name, int id, ui::Bounds bounds, const wchar_t* caption, const wchar_t* hint,
                      bool enabled = true, bool visible = true)
 {
-    return {name, bounds, caption, hint, enabled, visible};
+    return {name, bounds, caption, hint, enabled, visible, id};
 }
 
 // The folder of `programPath` with a trailing separator, in Shift-JIS.
@@ -80,80 +82,86 @@ TForm1::TForm1(ui::Application& application, HttpClientFactory makeHttpClient) :
 {
     form = application_.createForm(L"Tokoroya", kClientSize);
     buildControls();
+    rowsView_ = std::make_unique<RowsView>(rows_, *ListView1,
+                                           [this](int row) { ListView1Change(row, ui::ItemChange::State); });
     bindEvents();
     primeDatePickers();
     createWorkers(makeHttpClient);
 }
 
-TForm1::~TForm1() { stopWorkers(); }
+TForm1::~TForm1()
+{
+    stopWorkers();
+    rowsView_.reset();
+}
 
 // Controls are made in keyboard focus order; each label comes just before
 // the control it names.
 void TForm1::buildControls()
 {
     ui::Form& window = *form;
-    Panel1 = window.addPanel(spec(L"Panel1", {0, 0, kClientSize.width, kTopBandHeight}, L"", L""));
+    Panel1 = window.addPanel(spec(L"Panel1", kPanel1, {0, 0, kClientSize.width, kTopBandHeight}, L"", L""));
     ui::Panel& top = *Panel1;
 
-    Label1 = window.addLabel(top, spec(L"Label1", {12, 15, 70, 13}, L"交信年月日", L""));
+    Label1 = window.addLabel(top, spec(L"Label1", kLabel1, {12, 15, 70, 13}, L"交信年月日", L""));
     DateTimePicker1 =
-        window.addDatePicker(top, spec(L"DateTimePicker1", {92, 11, 91, 21}, L"", L"交信年月日を指定します"), kDateFormat);
-    CheckBox2 = window.addCheckBox(top, spec(L"CheckBox2", {189, 14, 32, 17}, L"～", L"期間を指定するときオンにします"),
+        window.addDatePicker(top, spec(L"DateTimePicker1", kDateTimePicker1, {92, 11, 91, 21}, L"", L"交信年月日を指定します"), kDateFormat);
+    CheckBox2 = window.addCheckBox(top, spec(L"CheckBox2", kCheckBox2, {189, 14, 32, 17}, L"～", L"期間を指定するときオンにします"),
                                    false, true);
     DateTimePicker2 = window.addDatePicker(
-        top, spec(L"DateTimePicker2", {228, 11, 91, 21}, L"", L"期間を指定します", false), kDateFormat);
-    Button1 = window.addButton(top, spec(L"Button1", {331, 9, 108, 30}, L"無線局情報検索",
+        top, spec(L"DateTimePicker2", kDateTimePicker2, {228, 11, 91, 21}, L"", L"期間を指定します", false), kDateFormat);
+    Button1 = window.addButton(top, spec(L"Button1", kButton1, {331, 9, 108, 30}, L"無線局情報検索",
                                          L"リスト上の住所を総務省の無線局情報検索サイトから取得します", false));
     Button2 = window.addButton(
-        top, spec(L"Button2", {448, 9, 68, 30}, L"ログ更新",
+        top, spec(L"Button2", kButton2, {448, 9, 68, 30}, L"ログ更新",
                   L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。", false));
     CheckBox1 = window.addCheckBox(
         top,
-        spec(L"CheckBox1", {528, 5, 64, 17}, L"全表示",
+        spec(L"CheckBox1", kCheckBox1, {528, 5, 64, 17}, L"全表示",
              L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"),
         false);
     CheckBox4 = window.addCheckBox(
         top,
-        spec(L"CheckBox4", {601, 5, 73, 17}, L"QTH空欄",
+        spec(L"CheckBox4", kCheckBox4, {601, 5, 73, 17}, L"QTH空欄",
              L"QTHが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
         true);
     CheckBox5 = window.addCheckBox(
         top,
-        spec(L"CheckBox5", {684, 5, 80, 17}, L"Code空欄",
+        spec(L"CheckBox5", kCheckBox5, {684, 5, 80, 17}, L"Code空欄",
              L"Codeが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
         true);
     CheckBox3 = window.addCheckBox(top,
-                                   spec(L"CheckBox3", {528, 24, 102, 17}, L"免許情報なし",
+                                   spec(L"CheckBox3", kCheckBox3, {528, 24, 102, 17}, L"免許情報なし",
                                         L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 "
                                         L"当該行の先頭チェックボックスはオフになります。"),
                                    false);
-    Label3 = window.addLabel(top, spec(L"Label3", {631, 26, 7, 13}, L"(", L""));
-    CheckBox8 = window.addCheckBox(top, spec(L"CheckBox8", {644, 24, 70, 17}, L"QSL置換", kQslReplaceHint), false);
-    Edit1 = window.addUpperCaseEdit(top, spec(L"Edit1", {717, 23, 16, 21}, L"J", kQslReplaceHint), 1);
-    Label2 = window.addLabel(top, spec(L"Label2", {737, 26, 14, 13}, L"→", L""));
-    Edit2 = window.addUpperCaseEdit(top, spec(L"Edit2", {752, 23, 16, 21}, L"N", kQslReplaceHint), 1);
-    Label4 = window.addLabel(top, spec(L"Label4", {774, 26, 7, 13}, L")", L""));
-    Button3 = window.addButton(top, spec(L"Button3", {63, 33, 57, 30}, L"再読込", L"", true, false));
+    Label3 = window.addLabel(top, spec(L"Label3", kLabel3, {631, 26, 7, 13}, L"(", L""));
+    CheckBox8 = window.addCheckBox(top, spec(L"CheckBox8", kCheckBox8, {644, 24, 70, 17}, L"QSL置換", kQslReplaceHint), false);
+    Edit1 = window.addUpperCaseEdit(top, spec(L"Edit1", kEdit1, {717, 23, 16, 21}, L"J", kQslReplaceHint), 1);
+    Label2 = window.addLabel(top, spec(L"Label2", kLabel2, {737, 26, 14, 13}, L"→", L""));
+    Edit2 = window.addUpperCaseEdit(top, spec(L"Edit2", kEdit2, {752, 23, 16, 21}, L"N", kQslReplaceHint), 1);
+    Label4 = window.addLabel(top, spec(L"Label4", kLabel4, {774, 26, 7, 13}, L")", L""));
+    Button3 = window.addButton(top, spec(L"Button3", kButton3, {63, 33, 57, 30}, L"再読込", L"", true, false));
     CheckBox6 = window.addCheckBox(
         top,
-        spec(L"CheckBox6", {128, 37, 97, 17}, L"移動QTH空欄",
+        spec(L"CheckBox6", kCheckBox6, {128, 37, 97, 17}, L"移動QTH空欄",
              L"移動局でQTH空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください", true,
              false),
         true);
     CheckBox7 = window.addCheckBox(
-        top, spec(L"CheckBox7", {228, 37, 102, 17}, L"Code有りﾁｪｯｸ", L"Code有りの行頭チェックをONにする", true, false),
+        top, spec(L"CheckBox7", kCheckBox7, {228, 37, 102, 17}, L"Code有りﾁｪｯｸ", L"Code有りの行頭チェックをONにする", true, false),
         true);
 
     const int listHeight = kClientSize.height - kTopBandHeight - kBottomBandHeight;
     ListView1 = window.addListView(
-        spec(L"ListView1", {0, kTopBandHeight, kClientSize.width, listHeight}, L"",
+        spec(L"ListView1", kListView1, {0, kTopBandHeight, kClientSize.width, listHeight}, L"",
              L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。"),
         ui::FontFace::Mincho);
 
     Panel2 = window.addPanel(
-        spec(L"Panel2", {0, kClientSize.height - kBottomBandHeight, kClientSize.width, kBottomBandHeight}, L"", L""));
+        spec(L"Panel2", kPanel2, {0, kClientSize.height - kBottomBandHeight, kClientSize.width, kBottomBandHeight}, L"", L""));
     StatusBar1 =
-        window.addStatusBar(*Panel2, spec(L"StatusBar1", {0, 0, kClientSize.width, kBottomBandHeight}, L"", L""));
+        window.addStatusBar(*Panel2, spec(L"StatusBar1", kStatusBar1, {0, 0, kClientSize.width, kBottomBandHeight}, L"", L""));
 }
 
 void TForm1::bindEvents()
@@ -173,6 +181,7 @@ void TForm1::bindEvents()
     Button3->onClick = [this] { Button3Click(); };
     CheckBox7->onClick = [this] { CheckBox7Click(); };
     ListView1->onChange = [this](int row, ui::ItemChange change) { ListView1Change(row, change); };
+    ListView1->onCheckRequest = [this](int row, bool checked) { rows_.setChecked(row, checked); };
     form->onKeyPress = [this](wchar_t key) { FormKeyPress(key); };
     form->onCloseQuery = [this] { return onCloseQuery(); };
     form->onClose = [this] { FormClose(); };
@@ -196,7 +205,7 @@ void TForm1::createWorkers(const HttpClientFactory& makeHttpClient)
         NetHTTPRequest[index] = makeHttpClient(number, userAgent);
         if (!NetHTTPRequest[index])
             throw std::runtime_error("no HTTP client for fetch worker " + std::to_string(number));
-        workers[index] = std::make_unique<lookup::TMyThread>(number, *NetHTTPRequest[index], workerSignal);
+        workers[index] = std::make_unique<lookup::TMyThread>(number, *NetHTTPRequest[index], workerSignal_);
     }
 }
 
@@ -216,9 +225,9 @@ void TForm1::FormCreate()
 {
     programFolder = folderOf(application_.programPath());
     if (!logLibrary.bound())
-        logLibrary.bind(programFolder + kLogLibraryFile);
+        logLibrary.bind(programFolder + std::string(loglib::kLibraryFile));
     form->setCaption(kCaption);
-    for (const ColumnSpec& column : kColumns)
+    for (const rows::ColumnSpec& column : rows::kColumns)
         ListView1->addColumn(std::wstring(column.caption), column.width);
 
     const ui::Date today = todayLocal();
@@ -245,12 +254,6 @@ void TForm1::FormClose()
 
 void TForm1::showStatus(const std::wstring& text) { StatusBar1->setSimpleText(text); }
 
-std::wstring TForm1::countsText() const
-{
-    return L" ログ更新対象 " + std::to_wstring(checkedCount) + L"／" + std::to_wstring(listedCount) + L"／"
-           + std::to_wstring(periodCount);
-}
-
 // --- one operation at a time --------------------------------------------
 
 bool TForm1::runOperation(Operation operation, const std::function<void()>& body)
@@ -258,11 +261,13 @@ bool TForm1::runOperation(Operation operation, const std::function<void()>& body
     if (closed_ || closeRequested_)
         return false;
     if (operation_ != Operation::None) {
-        // A listing asked for while a listing pumps messages runs once that
-        // one has ended (it would rebuild the index the first has open).
-        // During a lookup run or a write-back, which work on the list's rows,
-        // every other command is refused.
-        if (operation == Operation::Listing && operation_ == Operation::Listing)
+        // A listing asked for while a listing or a write-back pumps messages
+        // runs once that one has ended (it would rebuild the index the first
+        // has open, or replace the rows being written), so the controls and
+        // the list agree again. During a lookup run, whose panel is disabled,
+        // and against any other command, the request is refused.
+        if (operation == Operation::Listing
+            && (operation_ == Operation::Listing || operation_ == Operation::WriteBack))
             relistPending_ = true;
         return false;
     }

@@ -1,9 +1,8 @@
 #pragma once
 // The main window: every control, the program-wide state and every handler.
-// The handlers are defined in their subsystems' folders: listing/ defines
-// the listing and the list's filter and check-mark handlers, lookup/ the
-// first half of Button1Click, coderes/ its second half, writeback/
-// Button2Click; shell/ the window's own handlers.
+// The handlers read their inputs from the controls and hand them, with the
+// rows and a narrow view of the window, to the operations of listing/,
+// lookup/, coderes/ and writeback/.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,6 +10,8 @@
 #include <string>
 
 #include "loglib/LogLibrary.h"
+#include "rows/ContactRows.h"
+#include "rows/Counters.h"
 #include "ui/WakeSignal.h"
 #include "ui/Widgets.h"
 
@@ -20,6 +21,8 @@ class TMyThread;
 } // namespace tokoroya::lookup
 
 namespace tokoroya::shell {
+
+class RowsView;
 
 // Makes the HTTP client of one fetch worker (1 to 5), sending `userAgent`
 // with every request. The window decides the user agent, so all five clients
@@ -55,18 +58,15 @@ public:
     void Button1Click();
     void Button2Click();
     // The second half of Button1Click: resolves every row's address to a
-    // location code (coderes/). `rowCount` is the number of rows the run
-    // took at its start.
-    void resolveLocationCodes(int rowCount, std::int32_t noLicenceCount, std::int32_t busyCount);
+    // location code through the master file.
+    void resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busyCount);
 
     // --- program-wide state ---------------------------------------------
     std::string programFolder;  // Shift-JIS, with a trailing separator
     loglib::LogLibrary logLibrary;
     bool abortRequested = false;
     bool listBusy = false;
-    std::int32_t checkedCount = 0;
-    std::int32_t listedCount = 0;
-    std::int32_t periodCount = 0;
+    rows::Counters counters;  // checkedCount, listedCount, periodCount
 
     // --- controls -------------------------------------------------------
     std::unique_ptr<ui::Form> form;
@@ -82,21 +82,16 @@ public:
     std::unique_ptr<ui::StatusBar> StatusBar1;
 
     // --- HTTP clients and fetch workers (worker k uses client k) --------
-    // The signal and the clients outlive the workers that use them.
-    ui::WakeSignal workerSignal;  // workers notify it when Busy changes
     std::array<std::unique_ptr<lookup::HttpClient>, 5> NetHTTPRequest;
     std::array<std::unique_ptr<lookup::TMyThread>, 5> workers;
 
-    ui::Application& application() { return application_; }
+    // The rows the list shows: the one copy of every listed contact.
+    const rows::ContactRows& rows() const { return rows_; }
+    rows::ContactRows& rows() { return rows_; }
 
-    // --- helpers shared by the handlers ---------------------------------
+    ui::Application& application() { return application_; }
     // Every status message replaces the previous one.
     void showStatus(const std::wstring& text);
-    // " ログ更新対象 %d／%d／%d" with the three counters.
-    std::wstring countsText() const;
-    // Sets checkedCount from the rows' check marks (when it changed: status
-    // line and the address rule for Button2).
-    void recountCheckedRows();
 
     // --- one operation at a time ----------------------------------------
     // A listing, a lookup run and a write-back each pump messages. While one
@@ -108,7 +103,6 @@ public:
     // operation must stop calling the log library, close what it opened and
     // return.
     bool closeRequested() const { return closeRequested_; }
-
     // Runs `body` as `operation` when nothing else runs. Returns false when
     // the request was refused or deferred.
     bool runOperation(Operation operation, const std::function<void()>& body);
@@ -121,9 +115,21 @@ private:
     void primeDatePickers();
     void createWorkers(const HttpClientFactory& makeHttpClient);
     void stopWorkers();
-    void listContacts();  // the listing itself (listing/)
+
+    // The operations behind the handlers.
+    void listContacts();
+    void lookUpAndResolve();
+    void writeBack();
+    // Sets checkedCount from the rows' marks; when it changed, the status
+    // line and the address rule for Button2.
+    void recountCheckedRows();
 
     ui::Application& application_;
+    rows::ContactRows rows_;
+    std::unique_ptr<RowsView> rowsView_;
+
+    ui::WakeSignal workerSignal_;  // workers notify it when Busy changes; outlives them
+
     Operation operation_ = Operation::None;
     bool relistPending_ = false;
     bool closeRequested_ = false;

@@ -48,6 +48,7 @@ struct ControlSpec {
     std::wstring hint;     // tooltip; empty for none
     bool enabled = true;
     bool visible = true;
+    int id = 0;            // how other programs find the control; 0 for none
 };
 
 class Control {
@@ -98,20 +99,41 @@ public:
 
 enum class ItemChange { Text, Image, State };
 
-// Report list with a check box in front of every row. Column 0 is the row's
-// caption; columns 1.. are its sub-items.
+// What a list view shows: rows kept elsewhere, asked for as they are painted
+// or read.
+class ListSource {
+public:
+    virtual ~ListSource() = default;
+    virtual int rowCount() const = 0;
+    virtual std::wstring cellText(int row, int column) const = 0;
+    virtual bool rowChecked(int row) const = 0;
+};
+
+// Report list with a check box in front of every row, showing a ListSource
+// and keeping no copy of it. Column 0 is the row's caption; columns 1.. are
+// its sub-items.
 class ListView : public Control {
 public:
     virtual void addColumn(const std::wstring& caption, int width) = 0;
     virtual int columnCount() const = 0;
-    virtual void clear() = 0;
+    // The rows to show; null for none. The source must outlive the view or
+    // be replaced first.
+    virtual void setSource(const ListSource* source) = 0;
+    // The source gained or lost rows.
+    virtual void rowCountChanged() = 0;
+    // A row's texts or check mark changed in the source.
+    virtual void rowChanged(int row) = 0;
+
+    // What the list shows now.
     virtual int itemCount() const = 0;
-    // Appends a row with every column present and empty but column 0.
-    virtual int addItem(const std::wstring& caption) = 0;
     virtual std::wstring text(int row, int column) const = 0;
-    virtual void setText(int row, int column, const std::wstring& text) = 0;
     virtual bool checked(int row) const = 0;
-    virtual void setChecked(int row, bool checked) = 0;
+
+    // The user ticked or cleared a row's box (a click on it, the Space key,
+    // or another program setting the state image). The list does not change
+    // the mark itself: the owner of the rows does, and tells the list.
+    std::function<void(int row, bool checked)> onCheckRequest;
+    // Some other state of a row changed (selection, focus).
     std::function<void(int row, ItemChange change)> onChange;
 };
 

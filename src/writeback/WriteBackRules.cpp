@@ -1,45 +1,21 @@
 #include "writeback/WriteBackRules.h"
 
-#include "text/Codec.h"
+#include "rows/ContactRow.h"
 
 namespace tokoroya::writeback {
-namespace {
 
-constexpr std::string_view kNoLicenceMarker = "\x81\x79\x96\xc6\x8b\x96\x8f\xee\x95\xf1\x82\xc8\x82\xb5\x81\x7a";  // 【免許情報なし】
-
-// The box's offset from the button, and the margin it keeps from the
-// screen's right and bottom edges.
-constexpr int kLeftOfButton = 150;
-constexpr int kBelowButton = 100;
-constexpr int kFarEdgeMargin = 200;
-constexpr int kNearEdgeLimit = 10;
-constexpr int kNearEdgePosition = 20;
-
-int keptOnScreen(int position, int screenExtent)
+std::array<const std::string*, kComparedFieldCount> comparedFields(const loglib::LogFields& f)
 {
-    if (position > screenExtent - kFarEdgeMargin)
-        return screenExtent - kFarEdgeMargin;
-    if (position < kNearEdgeLimit)
-        return kNearEdgePosition;
-    return position;
+    return {&f.call, &f.qth, &f.code, &f.date, &f.time, &f.his, &f.my,
+            &f.freq, &f.mode, &f.gl, &f.qsl, &f.name, &f.remarks1, &f.remarks2};
 }
 
-} // namespace
-
-ui::Point confirmationPosition(ui::Point formOrigin, ui::Bounds button, ui::Size screen)
+bool recordMatchesRow(const loglib::LogFields& record, const loglib::LogFields& listed)
 {
-    return {keptOnScreen(formOrigin.x + button.left - kLeftOfButton, screen.width),
-            keptOnScreen(formOrigin.y + button.top + kBelowButton, screen.height)};
-}
-
-bool recordMatchesRow(const loglib::LogFields& record, const ListedContact& row)
-{
-    const std::array<const std::string*, kComparedColumnCount> fields = {
-        &record.call, &record.qth,  &record.code, &record.date, &record.time, &record.his,      &record.my,
-        &record.freq, &record.mode, &record.gl,   &record.qsl,  &record.name, &record.remarks1, &record.remarks2,
-    };
-    for (std::size_t i = 0; i < kComparedColumnCount; ++i) {
-        if (text::sjisToWide(*fields[i]) != row[i])
+    const auto recorded = comparedFields(record);
+    const auto shown = comparedFields(listed);
+    for (std::size_t i = 0; i < kComparedFieldCount; ++i) {
+        if (*recorded[i] != *shown[i])
             return false;
     }
     return true;
@@ -53,7 +29,7 @@ std::string_view textToWrite(std::string_view newText, std::string_view oldText)
 std::optional<std::string> replacedQsl(const QslReplacement& replacement, std::string_view newQth,
                                        std::string_view oldQsl)
 {
-    if (!replacement.enabled || newQth != kNoLicenceMarker || replacement.from.empty() || replacement.to.empty()
+    if (!replacement.enabled || newQth != rows::kNoLicenceMarker || replacement.from.empty() || replacement.to.empty()
         || oldQsl.empty())
         return std::nullopt;
     std::string result;

@@ -1,30 +1,25 @@
 #pragma once
 // The decisions of the log write-back that need no window and no library:
-// where the confirmation box goes, whether a record still holds the contact
-// its row shows, and what the QTH, Code and QSL fields receive.
+// whether a record still holds the contact its row shows, and what the QTH,
+// Code and QSL fields receive.
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "loglib/LogRecord.h"
-#include "ui/Widgets.h"
 
 namespace tokoroya::writeback {
 
-// Top-left corner of the confirmation box: a little left of and below the
-// button, kept on the screen (`screen`: the full-screen client area).
-ui::Point confirmationPosition(ui::Point formOrigin, ui::Bounds button, ui::Size screen);
+// The fourteen texts a record is compared by, in the order of the list's
+// columns colCall to colRemarks2: Call, QTH, Code, Date, Time, His, My,
+// Freq, Mode, G.L, QSL, Name, Remarks1, Remarks2.
+inline constexpr std::size_t kComparedFieldCount = 14;
+std::array<const std::string*, kComparedFieldCount> comparedFields(const loglib::LogFields& fields);
 
-// The texts of a row's columns colCall to colRemarks2, in column order:
-// Call, QTH, Code, Date, Time, His, My, Freq, Mode, G.L, QSL, Name,
-// Remarks1, Remarks2.
-inline constexpr std::size_t kComparedColumnCount = 14;
-using ListedContact = std::array<std::wstring, kComparedColumnCount>;
-
-// True when each of the fourteen texts of the record, converted from
-// Shift-JIS, equals its column exactly.
-bool recordMatchesRow(const loglib::LogFields& record, const ListedContact& row);
+// True when each of the fourteen texts of the record equals the listed
+// contact's byte for byte.
+bool recordMatchesRow(const loglib::LogFields& record, const loglib::LogFields& listed);
 
 // What a field receives: the new text, except that an empty one never
 // wipes a text the log holds.

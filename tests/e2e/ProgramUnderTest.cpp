@@ -11,39 +11,10 @@
 #include "RemoteControl.h"
 #include "files/Csv.h"
 #include "files/LogFiles.h"
+#include "shell/ControlIds.h"
 
 namespace tokoroya::e2e {
 namespace {
-
-// Where a control is found: its window class, and its caption or, for
-// controls without one, its place among the controls of that class from the
-// left.
-struct ControlKey {
-    const wchar_t* name;
-    const wchar_t* windowClass;
-    const wchar_t* caption;  // nullptr: found by position
-    int leftToRight;
-};
-
-constexpr ControlKey kControls[] = {
-    {L"Button1", WC_BUTTONW, L"無線局情報検索", 0},
-    {L"Button2", WC_BUTTONW, L"ログ更新", 0},
-    {L"Button3", WC_BUTTONW, L"再読込", 0},
-    {L"CheckBox1", WC_BUTTONW, L"全表示", 0},
-    {L"CheckBox2", WC_BUTTONW, L"～", 0},
-    {L"CheckBox3", WC_BUTTONW, L"免許情報なし", 0},
-    {L"CheckBox4", WC_BUTTONW, L"QTH空欄", 0},
-    {L"CheckBox5", WC_BUTTONW, L"Code空欄", 0},
-    {L"CheckBox6", WC_BUTTONW, L"移動QTH空欄", 0},
-    {L"CheckBox7", WC_BUTTONW, L"Code有りﾁｪｯｸ", 0},
-    {L"CheckBox8", WC_BUTTONW, L"QSL置換", 0},
-    {L"DateTimePicker1", DATETIMEPICK_CLASSW, nullptr, 0},
-    {L"DateTimePicker2", DATETIMEPICK_CLASSW, nullptr, 1},
-    {L"Edit1", WC_EDITW, nullptr, 0},
-    {L"Edit2", WC_EDITW, nullptr, 1},
-    {L"ListView1", WC_LISTVIEWW, nullptr, 0},
-    {L"StatusBar1", STATUSCLASSNAMEW, nullptr, 0},
-};
 
 std::wstring className(HWND window)
 {
@@ -52,38 +23,43 @@ std::wstring className(HWND window)
     return name;
 }
 
-std::vector<HWND> descendants(HWND parent)
-{
-    std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
+// The controls by name, with the IDs the window gives them.
+struct NamedControl {
+    const wchar_t* name;
+    int id;
+};
 
-HWND findControl(HWND window, const ControlKey& key)
+constexpr NamedControl kControls[] = {
+    {L"Panel1", shell::kPanel1},
+    {L"Panel2", shell::kPanel2},
+    {L"ListView1", shell::kListView1},
+    {L"StatusBar1", shell::kStatusBar1},
+    {L"Button1", shell::kButton1},
+    {L"Button2", shell::kButton2},
+    {L"Button3", shell::kButton3},
+    {L"CheckBox1", shell::kCheckBox1},
+    {L"CheckBox2", shell::kCheckBox2},
+    {L"CheckBox3", shell::kCheckBox3},
+    {L"CheckBox4", shell::kCheckBox4},
+    {L"CheckBox5", shell::kCheckBox5},
+    {L"CheckBox6", shell::kCheckBox6},
+    {L"CheckBox7", shell::kCheckBox7},
+    {L"CheckBox8", shell::kCheckBox8},
+    {L"DateTimePicker1", shell::kDateTimePicker1},
+    {L"DateTimePicker2", shell::kDateTimePicker2},
+    {L"Edit1", shell::kEdit1},
+    {L"Edit2", shell::kEdit2},
+};
+
+// The panels and the list sit on the form, the status bar on Panel2, the
+// other controls on Panel1.
+HWND findControl(HWND window, int id)
 {
-    std::vector<HWND> matches;
-    for (HWND child : descendants(window)) {
-        if (_wcsicmp(className(child).c_str(), key.windowClass) != 0)
-            continue;
-        if (key.caption && windowText(child) != key.caption)
-            continue;
-        matches.push_back(child);
-    }
-    std::sort(matches.begin(), matches.end(), [](HWND a, HWND b) {
-        RECT ra, rb;
-        GetWindowRect(a, &ra);
-        GetWindowRect(b, &rb);
-        return ra.left < rb.left;
-    });
-    if (key.leftToRight < static_cast<int>(matches.size()))
-        return matches[static_cast<std::size_t>(key.leftToRight)];
-    return nullptr;
+    if (const HWND onForm = GetDlgItem(window, id))
+        return onForm;
+    if (const HWND onPanel1 = GetDlgItem(GetDlgItem(window, shell::kPanel1), id))
+        return onPanel1;
+    return GetDlgItem(GetDlgItem(window, shell::kPanel2), id);
 }
 
 struct WindowSearch {
@@ -215,15 +191,13 @@ ProgramUnderTest::~ProgramUnderTest()
 
 HWND ProgramUnderTest::control(const std::wstring& name) const
 {
-    for (const auto& key : kControls) {
-        if (name == key.name) {
-            if (HWND found = findControl(window_, key))
+    for (const auto& named : kControls) {
+        if (name == named.name) {
+            if (HWND found = findControl(window_, named.id))
                 return found;
             throw std::runtime_error("control not found");
         }
     }
-    if (name == L"Panel1")
-        return GetParent(control(L"Button1"));
     throw std::runtime_error("unknown control name");
 }
 

@@ -191,7 +191,31 @@ void HeadlessWindow::listPeriod(ui::Date start, ui::Date end)
         throw std::logic_error("the dates cannot be picked");
 }
 
-std::vector<std::wstring> HeadlessWindow::column(shell::Column column)
+void HeadlessWindow::setLicenceAddress(int row, const std::wstring& shown)
+{
+    const std::string text = text::wideToSjis(shown);
+    rows::ContactRows& contacts = form().rows();
+    if (text == rows::kNoLicenceMarker)
+        contacts.setLookup(row, rows::Lookup::NoRecord);
+    else if (text == rows::kBusyMarker)
+        contacts.setLookup(row, rows::Lookup::ServiceBusy);
+    else if (text.empty())
+        contacts.setLookup(row, rows::Lookup::NotLookedUp);
+    else
+        contacts.setLookup(row, rows::Lookup::AddressFound, text);
+}
+
+void HeadlessWindow::setFoundCode(int row, const std::wstring& code)
+{
+    form().rows().setFoundCode(row, text::wideToSjis(code));
+}
+
+void HeadlessWindow::editRow(int row, const std::function<void(rows::ContactRow&)>& change)
+{
+    form().rows().update(row, change);
+}
+
+std::vector<std::wstring> HeadlessWindow::column(rows::Column column)
 {
     std::vector<std::wstring> texts;
     for (int row = 0; row < list().itemCount(); ++row)

@@ -3,12 +3,13 @@
 // holds the log library stand-in and a log (and master) made for the test,
 // with the controls the tests act on as a user would.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/LogFiles.h"
-#include "shell/Columns.h"
+#include "rows/Columns.h"
 #include "shell/TForm1.h"
 #include "support/TestSupport.h"
 #include "ui/headless/Application.h"
@@ -72,9 +73,17 @@ public:
     // The user switches the period on and picks its start, then its end.
     void listPeriod(ui::Date start, ui::Date end);
 
+    // --- what earlier steps left in the rows ----------------------------------
+    // What a lookup run writes into colLicenceAddress: an address, or one of
+    // the two markers (given as the list shows them); empty for none.
+    void setLicenceAddress(int row, const std::wstring& shown);
+    void setFoundCode(int row, const std::wstring& code);
+    // Any other change of a row, e.g. its flag word or record number.
+    void editRow(int row, const std::function<void(rows::ContactRow&)>& change);
+
     // --- what the list shows ------------------------------------------------
-    std::wstring cell(int row, shell::Column column) { return list().text(row, column); }
-    std::vector<std::wstring> column(shell::Column column);
+    std::wstring cell(int row, rows::Column column) { return list().text(row, column); }
+    std::vector<std::wstring> column(rows::Column column);
     std::vector<bool> checkMarks();
     int checkedRows();
 

@@ -220,58 +220,41 @@ ListView::ListView(std::shared_ptr<FormState> form, ControlSpec spec, FontFace f
 void ListView::addColumn(const std::wstring& caption, int width)
 {
     columns_.push_back({caption, width});
-    for (Row& row : rows_)
-        row.cells.resize(columns_.size());
 }
 
-void ListView::clear()
+void ListView::setSource(const ListSource* source)
 {
-    rows_.clear();
-    selectedRow_ = -1;
+    source_ = source;
+    rowCountChanged();
 }
 
-int ListView::addItem(const std::wstring& caption)
+void ListView::rowCountChanged()
 {
-    Row row;
-    row.cells.resize(std::max<std::size_t>(columns_.size(), 1));
-    row.cells[0] = caption;
-    rows_.push_back(std::move(row));
-    return itemCount() - 1;
+    itemCount_ = source_ ? source_->rowCount() : 0;
+    if (selectedRow_ >= itemCount_)
+        selectedRow_ = -1;
 }
 
-ListView::Row& ListView::rowAt(int row)
+void ListView::rowChanged(int row) { checkRow(row); }
+
+void ListView::checkRow(int row) const
 {
-    if (row < 0 || row >= itemCount())
+    if (row < 0 || row >= itemCount_)
         throw std::out_of_range("list row out of range");
-    return rows_[static_cast<std::size_t>(row)];
-}
-
-const ListView::Row& ListView::rowAt(int row) const
-{
-    if (row < 0 || row >= itemCount())
-        throw std::out_of_range("list row out of range");
-    return rows_[static_cast<std::size_t>(row)];
 }
 
 std::wstring ListView::text(int row, int column) const
 {
-    return rowAt(row).cells.at(static_cast<std::size_t>(column));
+    checkRow(row);
+    if (column < 0 || column >= columnCount())
+        throw std::out_of_range("list column out of range");
+    return source_->cellText(row, column);
 }
 
-void ListView::setText(int row, int column, const std::wstring& text)
+bool ListView::checked(int row) const
 {
-    rowAt(row).cells.at(static_cast<std::size_t>(column)) = text;
-}
-
-bool ListView::checked(int row) const { return rowAt(row).checked; }
-
-void ListView::setChecked(int row, bool checked)
-{
-    Row& target = rowAt(row);
-    if (target.checked == checked)
-        return;
-    target.checked = checked;
-    raiseStateChange(row);
+    checkRow(row);
+    return source_->rowChecked(row);
 }
 
 void ListView::raiseStateChange(int row)
@@ -286,9 +269,11 @@ bool ListView::toggleCheck(int row)
 {
     if (!reachable() || row < 0 || row >= itemCount())
         return false;
-    Row& target = rowAt(row);
-    target.checked = !target.checked;
-    raiseStateChange(row);
+    const bool mark = !checked(row);
+    raise([this, row, mark] {
+        if (onCheckRequest)
+            onCheckRequest(row, mark);
+    });
     return true;
 }
 

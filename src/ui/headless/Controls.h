@@ -170,35 +170,30 @@ public:
 
     void addColumn(const std::wstring& caption, int width) override;
     int columnCount() const override { return static_cast<int>(columns_.size()); }
-    void clear() override;
-    int itemCount() const override { return static_cast<int>(rows_.size()); }
-    int addItem(const std::wstring& caption) override;
+    void setSource(const ListSource* source) override;
+    void rowCountChanged() override;
+    void rowChanged(int row) override;
+    // The rows as last announced by rowCountChanged().
+    int itemCount() const override { return itemCount_; }
     // A row or column that does not exist throws std::out_of_range.
     std::wstring text(int row, int column) const override;
-    void setText(int row, int column, const std::wstring& text) override;
     bool checked(int row) const override;
-    // Raises onChange(row, State) when the mark changes.
-    void setChecked(int row, bool checked) override;
 
-    // The user clicks the row's check box: the mark toggles and onChange
-    // reports a state change.
+    // The user clicks the row's check box: onCheckRequest asks for the
+    // other mark.
     bool toggleCheck(int row);
     // The user selects the row: the rows whose selection changes report a
     // state change; no mark changes.
     bool select(int row);
 
 private:
-    struct Row {
-        std::vector<std::wstring> cells;
-        bool checked = false;
-    };
-    Row& rowAt(int row);
-    const Row& rowAt(int row) const;
+    void checkRow(int row) const;
     void raiseStateChange(int row);
 
     FontFace font_;
     std::vector<Column> columns_;
-    std::vector<Row> rows_;
+    const ListSource* source_ = nullptr;
+    int itemCount_ = 0;
     int selectedRow_ = -1;
 };
 

@@ -2,6 +2,10 @@
 
 #include <commctrl.h>
 
+#include <windowsx.h>
+
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "ui/win32/Layout.h"
@@ -174,36 +178,54 @@ void Win32DatePicker::takeNotifiedDate(const NMDATETIMECHANGE& change)
 
 // --- List view ----------------------------------------------------------------
 
-class Win32ListView::QuietScope : public FlagScope {
-public:
-    explicit QuietScope(Win32ListView& list) : FlagScope(list.quiet_) {}
-};
-
 namespace {
 
 // Under Wine a repaint of the list or the status bar costs milliseconds, and
 // a listing adds a row and sets the status line for every contact it reads,
 // letting the window repaint after each. Painting is paced instead; what the
-// controls hold is always current.
+// controls answer is always current.
 constexpr auto kRowPaintInterval = std::chrono::milliseconds(100);
 constexpr auto kStatusPaintInterval = std::chrono::milliseconds(40);
 constexpr UINT_PTR kPaintTimer = 1;
+
+constexpr UINT kUncheckedImage = 1;
+constexpr UINT kCheckedImage = 2;
+
+UINT stateImageOf(UINT state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
 
 } // namespace
 
 Win32ListView::Win32ListView(HWND window, std::shared_ptr<EventRoutes> routes, int dpi)
     : WindowControl(window, std::move(routes)), dpi_(dpi)
 {
+    // The source keeps the marks: the list asks for the state image too.
+    SendMessageW(window_, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
     SetWindowSubclass(window_, subclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
+// Clicks on a box and the Space key are answered here, before the list's own
+// handling, which in owner-data mode would not know where the mark lives.
 LRESULT CALLBACK Win32ListView::subclassProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                              DWORD_PTR self)
 {
+    auto& view = *reinterpret_cast<Win32ListView*>(self);
     switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (view.onMouseDown(lParam))
+            return 0;
+        break;
+    case WM_KEYDOWN:
+        if (view.onKeyDown(wParam))
+            return 0;
+        break;
+    case WM_CHAR:
+        if (wParam == L' ')
+            return 0;  // the Space key toggled the mark on its way down
+        break;
     case WM_TIMER:
         if (wParam == kPaintTimer) {
-            reinterpret_cast<Win32ListView*>(self)->resumePainting();
+            view.resumePainting();
             return 0;
         }
         break;
@@ -216,7 +238,81 @@ LRESULT CALLBACK Win32ListView::subclassProc(HWND list, UINT message, WPARAM wPa
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
-// Rows added in a burst are painted together, at most every 100 ms.
+bool Win32ListView::onMouseDown(LPARAM where)
+{
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    const auto row = static_cast<int>(SendMessageW(window_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (row < 0 || hit.iSubItem != 0 || (hit.flags & LVHT_ONITEMSTATEICON) == 0)
+        return false;
+    SetFocus(window_);
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(window_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    requestOtherMark(row);
+    return true;
+}
+
+bool Win32ListView::onKeyDown(WPARAM key)
+{
+    if (key != VK_SPACE)
+        return false;
+    const auto row = static_cast<int>(SendMessageW(window_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (row >= 0)
+        requestOtherMark(row);
+    return true;
+}
+
+void Win32ListView::requestOtherMark(int row)
+{
+    if (onCheckRequest && row < itemCount())
+        onCheckRequest(row, !checked(row));
+}
+
+void Win32ListView::addColumn(const std::wstring& caption, int width)
+{
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = const_cast<wchar_t*>(caption.c_str());
+    column.cx = scaleToDpi(width, dpi_);
+    column.iSubItem = columnCount();
+    SendMessageW(window_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column.iSubItem), reinterpret_cast<LPARAM>(&column));
+    designWidths_.push_back(width);
+}
+
+int Win32ListView::columnCount() const
+{
+    const auto header = reinterpret_cast<HWND>(SendMessageW(window_, LVM_GETHEADER, 0, 0));
+    return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+void Win32ListView::setSource(const ListSource* source)
+{
+    source_ = source;
+    rowCountChanged();
+}
+
+// Rows added in a burst are painted together, at most every 100 ms; an
+// emptied list is painted at once.
+void Win32ListView::rowCountChanged()
+{
+    const int count = source_ ? source_->rowCount() : 0;
+    if (count == 0) {
+        resumePainting();
+        SendMessageW(window_, LVM_SETITEMCOUNT, 0, 0);
+        return;
+    }
+    holdPaintingOfNewRows();
+    SendMessageW(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+}
+
+void Win32ListView::rowChanged(int row)
+{
+    checkRow(row);
+    SendMessageW(window_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
+}
+
 void Win32ListView::holdPaintingOfNewRows()
 {
     if (paintingHeld_)
@@ -241,100 +337,80 @@ void Win32ListView::resumePainting()
     InvalidateRect(window_, nullptr, FALSE);
 }
 
-void Win32ListView::addColumn(const std::wstring& caption, int width)
-{
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = const_cast<wchar_t*>(caption.c_str());
-    column.cx = scaleToDpi(width, dpi_);
-    column.iSubItem = columnCount();
-    SendMessageW(window_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column.iSubItem), reinterpret_cast<LPARAM>(&column));
-    designWidths_.push_back(width);
-}
-
-int Win32ListView::columnCount() const
-{
-    const auto header = reinterpret_cast<HWND>(SendMessageW(window_, LVM_GETHEADER, 0, 0));
-    return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-}
-
-void Win32ListView::clear()
-{
-    const QuietScope quiet(*this);
-    resumePainting();
-    SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0);
-}
-
 int Win32ListView::itemCount() const
 {
     return static_cast<int>(SendMessageW(window_, LVM_GETITEMCOUNT, 0, 0));
 }
 
-int Win32ListView::addItem(const std::wstring& caption)
+void Win32ListView::checkRow(int row) const
 {
-    const QuietScope quiet(*this);
-    holdPaintingOfNewRows();
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = itemCount();
-    item.pszText = const_cast<wchar_t*>(caption.c_str());
-    return static_cast<int>(SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (!source_ || row < 0 || row >= itemCount())
+        throw std::out_of_range("list row out of range");
 }
 
 std::wstring Win32ListView::text(int row, int column) const
 {
-    std::wstring buffer(128, L'\0');
-    for (;;) {
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = buffer.data();
-        item.cchTextMax = static_cast<int>(buffer.size());
-        const auto length = static_cast<std::size_t>(
-            SendMessageW(window_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
-        if (length + 1 < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);  // the text filled the buffer: it may be longer
-    }
-}
-
-void Win32ListView::setText(int row, int column, const std::wstring& text)
-{
-    const QuietScope quiet(*this);
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = const_cast<wchar_t*>(text.c_str());
-    SendMessageW(window_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    checkRow(row);
+    if (column < 0 || column >= columnCount())
+        throw std::out_of_range("list column out of range");
+    return source_->cellText(row, column);
 }
 
 bool Win32ListView::checked(int row) const
 {
-    const auto state = static_cast<UINT>(
-        SendMessageW(window_, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
-    return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);  // image 2: the ticked box
-}
-
-void Win32ListView::setChecked(int row, bool checked)
-{
-    LVITEMW item{};
-    item.stateMask = LVIS_STATEIMAGEMASK;
-    item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
-    SendMessageW(window_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    checkRow(row);
+    return source_->rowChecked(row);
 }
 
 LRESULT Win32ListView::onNotify(NMHDR& header)
 {
-    if (header.code != LVN_ITEMCHANGED || quiet_ || !onChange)
-        return 0;
-    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-    if (change.uChanged & LVIF_STATE)
-        onChange(change.iItem, ItemChange::State);
-    else if (change.uChanged & LVIF_TEXT)
-        onChange(change.iItem, ItemChange::Text);
-    else if (change.uChanged & LVIF_IMAGE)
-        onChange(change.iItem, ItemChange::Image);
+    switch (header.code) {
+    case LVN_GETDISPINFOW:
+        answerDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header).item);
+        break;
+    case LVN_ITEMCHANGED:
+        onItemChanged(reinterpret_cast<const NMLISTVIEW&>(header));
+        break;
+    default:
+        break;
+    }
     return 0;
+}
+
+void Win32ListView::answerDisplayInfo(LVITEMW& item) const
+{
+    if (!source_ || item.iItem < 0 || item.iItem >= source_->rowCount())
+        return;
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+        const std::wstring text = source_->cellText(item.iItem, item.iSubItem);
+        const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+        text.copy(item.pszText, length);
+        item.pszText[length] = L'\0';
+    }
+    if (item.mask & LVIF_STATE) {
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK)
+                     | INDEXTOSTATEIMAGEMASK(source_->rowChecked(item.iItem) ? kCheckedImage : kUncheckedImage);
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
+}
+
+// A new state image is a request for that mark; other state changes
+// (selection, focus) are reported as they are.
+void Win32ListView::onItemChanged(const NMLISTVIEW& change)
+{
+    if ((change.uChanged & LVIF_STATE) == 0) {
+        if (onChange && (change.uChanged & (LVIF_TEXT | LVIF_IMAGE)))
+            onChange(change.iItem, (change.uChanged & LVIF_TEXT) ? ItemChange::Text : ItemChange::Image);
+        return;
+    }
+    const UINT image = stateImageOf(change.uNewState);
+    if (image != 0 && image != stateImageOf(change.uOldState) && change.iItem >= 0) {
+        if (onCheckRequest && change.iItem < itemCount() && checked(change.iItem) != (image == kCheckedImage))
+            onCheckRequest(change.iItem, image == kCheckedImage);
+        return;
+    }
+    if (onChange)
+        onChange(change.iItem, ItemChange::State);
 }
 
 void Win32ListView::onDpiChanged(int dpi)

@@ -102,30 +102,38 @@ private:
     bool settingDate_ = false;  // a change notification meanwhile is our own doing
 };
 
+// An owner-data list: it asks its source for every text and check mark it
+// paints or is asked for, so the rows exist once, in the source. A click on
+// a row's box and the Space key ask onCheckRequest for the other mark; so
+// does another program that sets a row's state image.
 class Win32ListView final : public WindowControl<ListView> {
 public:
     Win32ListView(HWND window, std::shared_ptr<EventRoutes> routes, int dpi);
     void addColumn(const std::wstring& caption, int width) override;
     int columnCount() const override;
-    void clear() override;
+    void setSource(const ListSource* source) override;
+    void rowCountChanged() override;
+    void rowChanged(int row) override;
     int itemCount() const override;
-    int addItem(const std::wstring& caption) override;
     std::wstring text(int row, int column) const override;
-    void setText(int row, int column, const std::wstring& text) override;
     bool checked(int row) const override;
-    void setChecked(int row, bool checked) override;
     LRESULT onNotify(NMHDR& header) override;
     void onDpiChanged(int dpi) override;
 
 private:
-    class QuietScope;
     static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    bool onMouseDown(LPARAM where);
+    bool onKeyDown(WPARAM key);
+    void requestOtherMark(int row);
+    void answerDisplayInfo(LVITEMW& item) const;
+    void onItemChanged(const NMLISTVIEW& change);
+    void checkRow(int row) const;
     void holdPaintingOfNewRows();
     void resumePainting();
 
+    const ListSource* source_ = nullptr;
     std::vector<int> designWidths_;  // column widths at 96 DPI
     int dpi_;
-    bool quiet_ = false;  // changes made from code other than check marks raise no event
     bool paintingHeld_ = false;
     std::chrono::steady_clock::time_point paintedAt_{};
 };

@@ -170,7 +170,7 @@ std::unique_ptr<StatusBar> Win32Form::addStatusBar(Panel& parent, const ControlS
 
 std::unique_ptr<ListView> Win32Form::addListView(const ControlSpec& spec, FontFace font)
 {
-    const ChildKind kind{WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP, WS_EX_CLIENTEDGE, L""};
+    const ChildKind kind{WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | WS_TABSTOP, WS_EX_CLIENTEDGE, L""};
     const HWND list = createChild(window_, designClientSize_, kind, spec, font);
     const DWORD extended = LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
@@ -235,7 +235,7 @@ HWND Win32Form::createChild(HWND parent, Size parentDesign, const ChildKind& kin
     if (!spec.enabled)
         style |= WS_DISABLED;
     const Bounds place = placeChild(spec.bounds, parentDesign, clientSizeOf(parent), dpi_);
-    const int id = controlIdFor(spec.name);
+    const int id = spec.id != 0 ? spec.id : nextUnnamedId_++;
     const HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, kind.text, style, place.left, place.top,
                                        place.width, place.height, parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), application_.instance(),
@@ -255,12 +255,6 @@ Win32Panel& Win32Form::panelOf(Panel& panel) const
     if (!own || GetParent(own->handle()) != window_)
         throw std::invalid_argument("the panel is not one of this window's");
     return *own;
-}
-
-int Win32Form::controlIdFor(const std::wstring& name)
-{
-    const int named = namedControlId(name);
-    return named != 0 ? named : nextUnnamedId_++;
 }
 
 // --- fonts, hints, layout -----------------------------------------------------

@@ -88,7 +88,6 @@ private:
 
     HWND createChild(HWND parent, Size parentDesign, const ChildKind& kind, const ControlSpec& spec, FontFace font);
     Win32Panel& panelOf(Panel& panel) const;
-    int controlIdFor(const std::wstring& name);
     HFONT fontFor(FontFace face) const;
     void createFonts();
     void createTooltip();

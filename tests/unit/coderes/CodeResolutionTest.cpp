@@ -12,8 +12,8 @@
 namespace tokoroya::coderes::test {
 namespace {
 
-using shell::colFoundCode;
-using shell::colLicenceAddress;
+using rows::colFoundCode;
+using rows::colLicenceAddress;
 
 constexpr ui::Date kListedDay{2024, 5, 1};
 // The fixture log lists eight rows on that day: six plain contacts, checked,
@@ -21,8 +21,8 @@ constexpr ui::Date kListedDay{2024, 5, 1};
 constexpr int kListedRows = 8;
 constexpr int kFirstCodeRow = 6;
 
-const std::wstring kNoLicence(shell::kNoLicenceMarker);
-const std::wstring kBusy(shell::kBusyMarker);
+const std::wstring kNoLicence = L"【免許情報なし】";
+const std::wstring kBusy = L"≪混み合っている≫";
 
 std::wstring finalStatus(int checked, int noLicence, int busy)
 {
@@ -111,7 +111,7 @@ TEST_F(CodeResolution, CodeRowsTakeTheLogsCodeAndTheMastersPlace)
     EXPECT_FALSE(window.list().checked(kFirstCodeRow + 1));
 
     // Only the code row reached the count: the plain rows have no address.
-    EXPECT_EQ(window.form().checkedCount, 1);
+    EXPECT_EQ(window.form().counters.checkedCount, 1);
     EXPECT_TRUE(window.form().Button2->enabled());
     EXPECT_EQ(window.status(), finalStatus(1, 0, 0));
     expectRunEnded(window);
@@ -126,7 +126,7 @@ TEST_F(CodeResolution, WithCheckBox7OffACodeRowKeepsItsMarkAndFindsNothingForBut
     EXPECT_EQ(window.cell(kFirstCodeRow, colFoundCode), L"100101");
     EXPECT_EQ(window.cell(kFirstCodeRow, colLicenceAddress), L"東京都千代田区");
     EXPECT_FALSE(window.list().checked(kFirstCodeRow));
-    EXPECT_EQ(window.form().checkedCount, 0);
+    EXPECT_EQ(window.form().counters.checkedCount, 0);
     EXPECT_FALSE(window.form().Button2->enabled());
     EXPECT_EQ(window.status(), finalStatus(0, 0, 0));
     expectRunEnded(window);
@@ -136,21 +136,20 @@ TEST_F(CodeResolution, TheFlagWordsTwoLowBitsChooseTheBranch)
 {
     // The log's Code (100101) leads to 東京都千代田区; the address to 1410.
     const struct {
-        std::wstring flag;
+        std::uint16_t flag;
         std::wstring code;
     } cases[] = {
-        {L"0002", L"100101"}, {L"0012", L"100101"}, {L" 2", L"100101"}, {L"000A", L"100101"},
-        {L"", L"1410"},       {L"0003", L"1410"},   {L"0001", L"1410"}, {L"0000", L"1410"},
-        {L"x2", L"1410"},
+        {0x0002, L"100101"}, {0x0012, L"100101"}, {0x000A, L"100101"}, {0x0003, L"1410"},
+        {0x0001, L"1410"},   {0x0000, L"1410"},   {0x0010, L"1410"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text::wideToUtf8(c.flag));
+        SCOPED_TRACE(c.flag);
         WorkflowWindow w;
         prepare(w);
         std::vector<std::wstring> addresses(kListedRows);
         addresses[kFirstCodeRow] = L"茨城県竜ケ崎市";
         w.setAddresses(addresses);
-        w.list().setText(kFirstCodeRow, shell::colFlag, c.flag);
+        w.editRow(kFirstCodeRow, [&](rows::ContactRow& row) { row.flagWord = c.flag; });
         w.resolve();
         EXPECT_EQ(w.cell(kFirstCodeRow, colFoundCode), c.code);
     }
@@ -171,7 +170,7 @@ TEST_F(CodeResolution, NormalisesAndSearchesWithAndWithoutThePrefecture)
     resolveAndExpect(cases);
     // Checked rows with an address are counted whether found or not, and the
     // code row found through CheckBox7.
-    EXPECT_EQ(window.form().checkedCount, 7);
+    EXPECT_EQ(window.form().counters.checkedCount, 7);
     EXPECT_TRUE(window.form().Button2->enabled());
 }
 
@@ -205,7 +204,7 @@ TEST_F(CodeResolution, RowsWithoutAnAddressAreNeitherCountedNorShown)
         progress(1, 2), progress(2, 5), progress(3, 6), progress(4, 7), progress(4, 8),
     };
     EXPECT_EQ(window.statusAtPumps(), expected);
-    EXPECT_EQ(window.form().checkedCount, 4);
+    EXPECT_EQ(window.form().counters.checkedCount, 4);
     EXPECT_EQ(window.status(), finalStatus(4, 1, 1));
     // Rows without an address keep their marks and texts.
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, true, true, true, true, true, false}));
@@ -222,7 +221,7 @@ TEST_F(CodeResolution, MarksToggledDuringTheRunAreCountedAsTheRowEndsAndNotByThe
     window.resolve();
 
     EXPECT_FALSE(window.list().checked(2));
-    EXPECT_EQ(window.form().checkedCount, 6);  // rows 0, 1, 3, 4, 5 and the code row
+    EXPECT_EQ(window.form().counters.checkedCount, 6);  // rows 0, 1, 3, 4, 5 and the code row
     EXPECT_EQ(window.status(), finalStatus(6, 0, 0));
 }
 
@@ -232,7 +231,7 @@ TEST_F(CodeResolution, Button2StaysDisabledWithoutACodeOrWithoutACheckedRow)
     window.form().CheckBox7->setChecked(false);
     setPlainAddresses(window, std::vector<std::wstring>(6, L"東京都港区芝公園"));
     window.resolve();
-    EXPECT_EQ(window.form().checkedCount, 6);
+    EXPECT_EQ(window.form().counters.checkedCount, 6);
     EXPECT_FALSE(window.form().Button2->enabled());
     expectRunEnded(window);
 
@@ -245,7 +244,7 @@ TEST_F(CodeResolution, Button2StaysDisabledWithoutACodeOrWithoutACheckedRow)
     setPlainAddresses(unchecked, std::vector<std::wstring>(6, L"東京都千代田区"));
     unchecked.resolve();
     EXPECT_EQ(unchecked.cell(0, colFoundCode), L"100101");
-    EXPECT_EQ(unchecked.form().checkedCount, 0);
+    EXPECT_EQ(unchecked.form().counters.checkedCount, 0);
     EXPECT_FALSE(unchecked.form().Button2->enabled());
     expectRunEnded(unchecked);
 }
@@ -284,7 +283,7 @@ TEST(CodeResolutionFailure, EachFailureShowsItsMessageAndTouchesNoRow)
         EXPECT_EQ(w.status(), c.message);
         EXPECT_EQ(w.column(colLicenceAddress), addresses);
         EXPECT_EQ(w.column(colFoundCode), std::vector<std::wstring>(kListedRows));
-        EXPECT_EQ(w.form().checkedCount, c.countsReset ? 0 : 6);
+        EXPECT_EQ(w.form().counters.checkedCount, c.countsReset ? 0 : 6);
         EXPECT_FALSE(w.form().Button2->enabled());
         EXPECT_FALSE(w.form().listBusy);
         EXPECT_TRUE(w.form().Panel1->enabled());
@@ -368,7 +367,7 @@ TEST_F(TracedCodeResolution, AnAddressBeyond255BytesIsNotSearched)
         EXPECT_EQ(w.cell(0, colLicenceAddress), address);
         EXPECT_EQ(w.cell(0, colFoundCode), L"");
         // The row is handled all the same: counted and shown.
-        EXPECT_EQ(w.form().checkedCount, 2);
+        EXPECT_EQ(w.form().counters.checkedCount, 2);
     }
 }
 

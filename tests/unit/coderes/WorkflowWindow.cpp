@@ -9,7 +9,7 @@ void WorkflowWindow::setAddresses(const std::vector<std::wstring>& addresses)
     if (static_cast<int>(addresses.size()) != list().itemCount())
         throw std::logic_error("one address per row");
     for (int row = 0; row < list().itemCount(); ++row)
-        list().setText(row, shell::colLicenceAddress, addresses[static_cast<std::size_t>(row)]);
+        setLicenceAddress(row, addresses[static_cast<std::size_t>(row)]);
 }
 
 void WorkflowWindow::enterLookupState()
@@ -19,22 +19,19 @@ void WorkflowWindow::enterLookupState()
     f.Button2->setEnabled(false);
     f.Panel1->setEnabled(false);
     f.listBusy = true;
-    f.checkedCount = 0;
+    f.counters.checkedCount = 0;
     for (int row = 0; row < list().itemCount(); ++row) {
-        const std::wstring address = list().text(row, shell::colLicenceAddress);
-        if (list().checked(row) && !address.empty() && address != shell::kNoLicenceMarker
-            && address != shell::kBusyMarker)
-            ++f.checkedCount;
+        const rows::ContactRow& contact = f.rows().at(row);
+        if (contact.checked && contact.lookup == rows::Lookup::AddressFound && !contact.address.empty())
+            ++f.counters.checkedCount;
     }
 }
 
 void WorkflowWindow::resolve(std::int32_t noLicenceCount, std::int32_t busyCount)
 {
     enterLookupState();
-    const int rowCount = list().itemCount();
     shell::TForm1& f = form();
-    f.runOperation(shell::TForm1::Operation::Lookup,
-                   [&] { f.resolveLocationCodes(rowCount, noLicenceCount, busyCount); });
+    f.runOperation(shell::TForm1::Operation::Lookup, [&] { f.resolveLocationCodes(noLicenceCount, busyCount); });
 }
 
 void WorkflowWindow::recordStatusAtPumps(int pumps)

@@ -8,11 +8,11 @@
 namespace tokoroya::listing::test {
 namespace {
 
-using shell::colCall;
-using shell::colFlag;
-using shell::colLicenceAddress;
-using shell::kBusyMarker;
-using shell::kNoLicenceMarker;
+using rows::colCall;
+using rows::colFlag;
+using rows::colLicenceAddress;
+const std::wstring kBusyMarker = L"≪混み合っている≫";
+const std::wstring kNoLicenceMarker = L"【免許情報なし】";
 using Calls = std::vector<std::wstring>;
 
 // The day of day.csv: rows in this order with the initial filters.
@@ -34,7 +34,7 @@ protected:
     void afterLookupRun(const std::vector<std::pair<int, std::wstring>>& addresses)
     {
         for (const auto& [row, address] : addresses)
-            window.list().setText(row, colLicenceAddress, address);
+            window.setLicenceAddress(row, address);
         window.form().Button1->setEnabled(false);
     }
 
@@ -48,7 +48,7 @@ TEST_F(ListHandlers, SelectingARowChangesNothing)
     window.form().showStatus(L" other");
     ASSERT_TRUE(window.list().select(3));
     ASSERT_TRUE(window.list().select(4));
-    EXPECT_EQ(window.form().checkedCount, 2);
+    EXPECT_EQ(window.form().counters.checkedCount, 2);
     EXPECT_EQ(window.status(), L" other");
     EXPECT_FALSE(window.button(2).enabled());
 }
@@ -56,11 +56,11 @@ TEST_F(ListHandlers, SelectingARowChangesNothing)
 TEST_F(ListHandlers, TickingRowsCountsThem)
 {
     window.list().toggleCheck(3);
-    EXPECT_EQ(window.form().checkedCount, 3);
+    EXPECT_EQ(window.form().counters.checkedCount, 3);
     EXPECT_EQ(window.status(), countsLine(3, 7, 12));
     window.list().toggleCheck(0);
     window.list().toggleCheck(6);
-    EXPECT_EQ(window.form().checkedCount, 1);
+    EXPECT_EQ(window.form().counters.checkedCount, 1);
     EXPECT_EQ(window.status(), countsLine(1, 7, 12));
 }
 
@@ -70,7 +70,7 @@ TEST_F(ListHandlers, FreshListingNeverEnablesButton2)
         if (!window.list().checked(row))
             window.list().toggleCheck(row);
     }
-    EXPECT_EQ(window.form().checkedCount, 7);
+    EXPECT_EQ(window.form().counters.checkedCount, 7);
     EXPECT_FALSE(window.button(2).enabled());
 }
 
@@ -78,7 +78,7 @@ TEST_F(ListHandlers, Button2FollowsTheAddressRuleAfterALookupRun)
 {
     window.list().toggleCheck(0);
     window.list().toggleCheck(6);
-    ASSERT_EQ(window.form().checkedCount, 0);
+    ASSERT_EQ(window.form().counters.checkedCount, 0);
     afterLookupRun({{5, L"東京都新宿区"}});
 
     window.list().toggleCheck(2);  // the first checked row; the address is on another row
@@ -98,16 +98,16 @@ TEST_F(ListHandlers, MarkersCountAsAddresses)
 
 TEST_F(ListHandlers, EmptyListingIgnoresChanges)
 {
-    window.form().listedCount = 0;
+    window.form().counters.listedCount = 0;
     window.list().toggleCheck(3);
-    EXPECT_EQ(window.form().checkedCount, 2);
+    EXPECT_EQ(window.form().counters.checkedCount, 2);
 }
 
 TEST_F(ListHandlers, BusyListIgnoresChanges)
 {
     window.form().listBusy = true;
     window.list().toggleCheck(3);
-    EXPECT_EQ(window.form().checkedCount, 2);
+    EXPECT_EQ(window.form().counters.checkedCount, 2);
     window.form().listBusy = false;
 }
 
@@ -116,7 +116,7 @@ TEST_F(ListHandlers, MarksToggledDuringAListingAreNotCounted)
     window.application().afterPumps(2, [this] { window.list().toggleCheck(0); });
     window.listDay({2024, 7, 7});
     EXPECT_FALSE(window.list().checked(0));
-    EXPECT_EQ(window.form().checkedCount, 2);
+    EXPECT_EQ(window.form().counters.checkedCount, 2);
     EXPECT_EQ(window.status(), countsLine(2, 7, 12));
 }
 
@@ -124,11 +124,11 @@ TEST_F(ListHandlers, MarksToggledDuringAListingAreNotCounted)
 
 TEST_F(ListHandlers, CodeCheckChangesNothingWhileButton1IsEnabled)
 {
-    window.list().setText(1, colLicenceAddress, L"東京都新宿区");
+    window.setLicenceAddress(1, L"東京都新宿区");
     ASSERT_TRUE(window.button(1).enabled());
     window.form().CheckBox7Click();
     EXPECT_FALSE(window.list().checked(1));
-    EXPECT_EQ(window.form().checkedCount, 2);
+    EXPECT_EQ(window.form().counters.checkedCount, 2);
 }
 
 TEST_F(ListHandlers, CodeCheckMarksCodeOnlyRowsWithARealAddress)
@@ -141,7 +141,7 @@ TEST_F(ListHandlers, CodeCheckMarksCodeOnlyRowsWithARealAddress)
     ASSERT_TRUE(window.form().CheckBox7->checked());
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, false, false, false, false, true}));
-    EXPECT_EQ(window.form().checkedCount, 3);
+    EXPECT_EQ(window.form().counters.checkedCount, 3);
     EXPECT_EQ(window.status(), countsLine(3, 7, 12));
     EXPECT_TRUE(window.button(2).enabled());
 }
@@ -153,12 +153,12 @@ TEST_F(ListHandlers, CodeCheckOffClearsOnlyThoseRows)
     window.form().CheckBox7->setChecked(false);
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, false, false, false, false, true, true}));
-    EXPECT_EQ(window.form().checkedCount, 3);
+    EXPECT_EQ(window.form().counters.checkedCount, 3);
 
     window.form().CheckBox7->setChecked(true);
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, false, false, true, true, true}));
-    EXPECT_EQ(window.form().checkedCount, 5);
+    EXPECT_EQ(window.form().counters.checkedCount, 5);
 }
 
 TEST_F(ListHandlers, CodeCheckOnAnEmptyListDoesNothing)
@@ -174,7 +174,7 @@ TEST_F(ListHandlers, CodeCheckOnAnEmptyListDoesNothing)
 TEST_F(ListHandlers, RecountDoesNothingWhenTheCountStands)
 {
     window.form().showStatus(L" other");
-    window.form().recountCheckedRows();
+    window.form().ListView1Change(0, ui::ItemChange::State);
     EXPECT_EQ(window.status(), L" other");
 }
 

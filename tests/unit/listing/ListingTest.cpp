@@ -10,15 +10,15 @@
 namespace tokoroya::listing::test {
 namespace {
 
-using shell::colCall;
-using shell::colCode;
-using shell::colDate;
-using shell::colFlag;
-using shell::colFoundCode;
-using shell::colLicenceAddress;
-using shell::colNo;
-using shell::colQth;
-using shell::colUpdateNo;
+using rows::colCall;
+using rows::colCode;
+using rows::colDate;
+using rows::colFlag;
+using rows::colFoundCode;
+using rows::colLicenceAddress;
+using rows::colNo;
+using rows::colQth;
+using rows::colUpdateNo;
 
 using Calls = std::vector<std::wstring>;
 
@@ -76,7 +76,7 @@ TEST_F(PeriodListing, AContactFoundBeyondTheEndIsNotCounted)
 {
     window.listPeriod({2024, 5, 3}, {2024, 5, 10});
     EXPECT_EQ(window.list().itemCount(), 0);
-    EXPECT_EQ(window.form().periodCount, 0);
+    EXPECT_EQ(window.form().counters.periodCount, 0);
     EXPECT_EQ(window.status(), countsLine(0, 0, 0));
 }
 
@@ -155,9 +155,9 @@ TEST_F(DayListing, InitialFiltersListTargetsAndContactsLackingQthOrCode)
     EXPECT_EQ(window.column(colFlag), (Calls{L"0003", L"0002", L"000A", L"0001", L"0002", L"0002", L"0003"}));
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, false, false, false, false, false, true}));
     EXPECT_EQ(window.status(), countsLine(2, 7, 12));
-    EXPECT_EQ(window.form().checkedCount, 2);
-    EXPECT_EQ(window.form().listedCount, 7);
-    EXPECT_EQ(window.form().periodCount, 12);
+    EXPECT_EQ(window.form().counters.checkedCount, 2);
+    EXPECT_EQ(window.form().counters.listedCount, 7);
+    EXPECT_EQ(window.form().counters.periodCount, 12);
     EXPECT_TRUE(window.button(1).enabled());
     EXPECT_FALSE(window.form().listBusy);
 }
@@ -294,7 +294,7 @@ protected:
     {
         EXPECT_EQ(window.column(colCall),
                   (Calls{L"JA1ABC", L"JA1CDE", L"JA1EFG/2", L"JE1DEF", L"JA2CCC", L"JA3CCC", L"7K1ABC"}));
-        EXPECT_EQ(window.form().listedCount, 7);
+        EXPECT_EQ(window.form().counters.listedCount, 7);
         EXPECT_TRUE(window.button(1).enabled());
         EXPECT_FALSE(window.button(2).enabled());
         EXPECT_FALSE(window.form().listBusy);
@@ -302,8 +302,8 @@ protected:
 
     void expectCountersKept()
     {
-        EXPECT_EQ(window.form().checkedCount, 2);
-        EXPECT_EQ(window.form().periodCount, 12);
+        EXPECT_EQ(window.form().counters.checkedCount, 2);
+        EXPECT_EQ(window.form().counters.periodCount, 12);
     }
 };
 
@@ -360,13 +360,13 @@ TEST_F(ListingFailure, IndexNotOpened)
     // The rows and their marks stay; this run's counters were reset.
     expectOldListingKept();
     EXPECT_EQ(window.checkedRows(), 2);
-    EXPECT_EQ(window.form().checkedCount, 0);
-    EXPECT_EQ(window.form().periodCount, 0);
+    EXPECT_EQ(window.form().counters.checkedCount, 0);
+    EXPECT_EQ(window.form().counters.periodCount, 0);
 }
 
 TEST_F(ListingFailure, IndexNotOpenedWithoutRowsDisablesButton1)
 {
-    window.form().listedCount = 0;
+    window.form().counters.listedCount = 0;
     window.setLibrarySetting("HAMLOG50_FAIL", "idx_open");
     window.listDay({2024, 7, 8});
     EXPECT_EQ(window.status(), kIndexNotOpened);

@@ -17,9 +17,9 @@ namespace tokoroya::lookup::test {
 namespace {
 
 using coderes::test::WorkflowWindow;
-using shell::colCall;
-using shell::colFoundCode;
-using shell::colLicenceAddress;
+using rows::colCall;
+using rows::colFoundCode;
+using rows::colLicenceAddress;
 
 constexpr ui::Date kListedDay{2024, 5, 1};
 constexpr const char* kLogDate = "24/05/01";
@@ -30,8 +30,8 @@ constexpr const char* kAddress = "東京都千代田区";
 const std::wstring kAddressText = L"東京都千代田区";
 const std::wstring kAddressCode = L"100101";
 
-const std::wstring kNoLicence(shell::kNoLicenceMarker);
-const std::wstring kBusy(shell::kBusyMarker);
+const std::wstring kNoLicence = L"【免許情報なし】";
+const std::wstring kBusy = L"≪混み合っている≫";
 const std::wstring kConnectionError = L" 免許情報ホストへの接続エラーです。";
 const std::wstring kMaintenance = L" 免許情報ホストが利用できません。 （ メンテナンス中？ ）";
 
@@ -190,7 +190,7 @@ TEST_F(LookupRunTest, SevenRowsGoToWorkersOneToFiveThenOneAndTwoOneAfterAnother)
     EXPECT_EQ(window.column(colLicenceAddress), std::vector<std::wstring>(7, kAddressText));
     EXPECT_EQ(window.column(colFoundCode), std::vector<std::wstring>(7, kAddressCode));
     EXPECT_EQ(window.checkMarks(), std::vector<bool>(7, true));
-    EXPECT_EQ(window.form().checkedCount, 7);
+    EXPECT_EQ(window.form().counters.checkedCount, 7);
     EXPECT_EQ(window.status(), finalStatus(7, 7, 7, 0, 0));
     EXPECT_TRUE(window.form().Button2->enabled());
     expectResolvedEnd();

@@ -11,7 +11,7 @@
 #include "files/LogFiles.h"
 #include "lookup/workers/HttpClient.h"
 #include "lookup/workers/TMyThread.h"
-#include "shell/Columns.h"
+#include "rows/Columns.h"
 #include "shell/Program.h"
 #include "shell/TForm1.h"
 #include "shell/Today.h"
@@ -352,9 +352,9 @@ TEST_F(WindowTest, TheStateStartsAtRest)
     construct();
     EXPECT_FALSE(window->abortRequested);
     EXPECT_FALSE(window->listBusy);
-    EXPECT_EQ(window->checkedCount, 0);
-    EXPECT_EQ(window->listedCount, 0);
-    EXPECT_EQ(window->periodCount, 0);
+    EXPECT_EQ(window->counters.checkedCount, 0);
+    EXPECT_EQ(window->counters.listedCount, 0);
+    EXPECT_EQ(window->counters.periodCount, 0);
     EXPECT_FALSE(window->closeRequested());
 }
 
@@ -515,7 +515,7 @@ TEST_F(WindowTest, AListingAskedForDuringAListingRunsOnceAfterIt)
     EXPECT_TRUE(application.shownExceptions().empty());
 }
 
-TEST_F(WindowTest, CommandsAskedForDuringAWriteBackAreRefused)
+TEST_F(WindowTest, DuringAWriteBackALookupIsRefusedAndAListingRunsOnceAfterIt)
 {
     prepareLogOfToday(3);
     open();
@@ -535,8 +535,9 @@ TEST_F(WindowTest, CommandsAskedForDuringAWriteBackAreRefused)
     EXPECT_TRUE(refused);
     EXPECT_FALSE(refusedRan);
     EXPECT_EQ(order, (std::vector<std::string>{"write-back starts", "write-back ends"}));
-    EXPECT_EQ(status(), L" written") << "no listing ran during or after the write-back";
+    EXPECT_EQ(status(), window->counters.text()) << "the listing asked for ran after the write-back";
     EXPECT_EQ(window->ListView1->itemCount(), 3);
+    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
 }
 
 TEST_F(WindowTest, ClosingDuringAListingClosesTheWindowOnceTheListingHasEnded)
@@ -607,10 +608,10 @@ TEST_F(WindowTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
         {-1, 0, 5, L" ログ更新対象 -1／0／5"},
     };
     for (const Case& c : cases) {
-        window->checkedCount = c.checked;
-        window->listedCount = c.listed;
-        window->periodCount = c.period;
-        EXPECT_EQ(window->countsText(), c.text);
+        window->counters.checkedCount = c.checked;
+        window->counters.listedCount = c.listed;
+        window->counters.periodCount = c.period;
+        EXPECT_EQ(window->counters.text(), c.text);
     }
     window->showStatus(L" one");
     window->showStatus(L" two");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/MemoryListSource.h"
 #include "ui/headless/Application.h"
 #include "ui/headless/Form.h"
 
@@ -159,8 +160,10 @@ protected:
         list->onChange = [this](int row, ItemChange change) {
             changes.push_back({row, change, list->checked(row)});
         };
+        list->onCheckRequest = [this](int row, bool checked) { requests.emplace_back(row, checked); };
         for (const wchar_t* caption : {L"    1", L"    2", L"    3"})
-            list->addItem(caption);
+            source.rows.push_back({{caption, L"", L""}, false});
+        list->setSource(&source);
     }
 
     struct Change {
@@ -170,12 +173,14 @@ protected:
         bool operator==(const Change&) const = default;
     };
 
+    test::MemoryListSource source;
     std::unique_ptr<ui::ListView> list = form.addListView(named(L"ListView1"), FontFace::Mincho);
     ListView& user = asHeadless(*list);
     std::vector<Change> changes;
+    std::vector<test::MarkRequest> requests;
 };
 
-TEST_F(HeadlessListTest, RowsHaveEveryColumnAndKeepTheirTexts)
+TEST_F(HeadlessListTest, ShowsItsSourceWithEveryColumnAndKeepsNoCopy)
 {
     ASSERT_EQ(list->itemCount(), 3);
     EXPECT_EQ(list->columnCount(), 3);
@@ -184,42 +189,43 @@ TEST_F(HeadlessListTest, RowsHaveEveryColumnAndKeepTheirTexts)
     EXPECT_EQ(user.font(), FontFace::Mincho);
     EXPECT_EQ(list->text(1, 0), L"    2");
     EXPECT_EQ(list->text(1, 2), L"");
-    list->setText(1, 2, L"101001");
+    source.rows[1].cells[2] = L"101001";
+    list->rowChanged(1);
     EXPECT_EQ(list->text(1, 2), L"101001");
     EXPECT_EQ(list->text(0, 2), L"");
-    EXPECT_TRUE(changes.empty()) << "texts set from code raise nothing";
+    EXPECT_TRUE(changes.empty()) << "texts changed in the source raise nothing";
 
     EXPECT_THROW((void)list->text(3, 0), std::out_of_range);
     EXPECT_THROW((void)list->text(0, 3), std::out_of_range);
-    EXPECT_THROW(list->setText(-1, 0, L"x"), std::out_of_range);
+    EXPECT_THROW(list->rowChanged(-1), std::out_of_range);
     EXPECT_THROW((void)list->checked(3), std::out_of_range);
 
-    list->clear();
+    source.rows.push_back({{L"    4"}, true});
+    EXPECT_EQ(list->itemCount(), 3) << "rows count once announced";
+    list->rowCountChanged();
+    EXPECT_EQ(list->itemCount(), 4);
+    EXPECT_TRUE(list->checked(3));
+
+    source.rows.clear();
+    list->rowCountChanged();
     EXPECT_EQ(list->itemCount(), 0);
     EXPECT_EQ(list->columnCount(), 3);
 }
 
-TEST_F(HeadlessListTest, MarksSetFromCodeReportEachRealChangeAtOnce)
+TEST_F(HeadlessListTest, TheUserAsksForTheOtherMarkAndTheSourceDecides)
 {
-    list->setChecked(1, true);
-    ASSERT_EQ(changes, (std::vector<Change>{{1, ItemChange::State, true}})) << "raised before setChecked returned";
-    list->setChecked(1, true);
-    EXPECT_EQ(changes.size(), 1u) << "no change, no event";
-    list->setChecked(1, false);
-    EXPECT_EQ(changes.back(), (Change{1, ItemChange::State, false}));
+    EXPECT_TRUE(user.toggleCheck(2));
+    ASSERT_EQ(requests, (std::vector<test::MarkRequest>{{2, true}})) << "raised before the click returned";
+    EXPECT_FALSE(list->checked(2)) << "the list does not keep marks";
+    source.rows[2].checked = true;
+    EXPECT_TRUE(user.toggleCheck(2));
+    EXPECT_EQ(requests.back(), (test::MarkRequest{2, false}));
+    EXPECT_TRUE(changes.empty()) << "a mark request is no other state change";
 }
 
-TEST_F(HeadlessListTest, TheUserTogglesMarksAndSelectsRows)
+TEST_F(HeadlessListTest, TheUserSelectsRowsWithoutChangingMarks)
 {
-    EXPECT_TRUE(user.toggleCheck(2));
-    EXPECT_TRUE(list->checked(2));
-    EXPECT_TRUE(user.toggleCheck(2));
-    EXPECT_FALSE(list->checked(2));
-    EXPECT_EQ(changes, (std::vector<Change>{{2, ItemChange::State, true}, {2, ItemChange::State, false}}));
-
-    changes.clear();
-    list->setChecked(0, true);
-    changes.clear();
+    source.rows[0].checked = true;
     EXPECT_TRUE(user.select(0));
     EXPECT_TRUE(user.select(1));
     EXPECT_EQ(user.selectedRow(), 1);
@@ -227,14 +233,13 @@ TEST_F(HeadlessListTest, TheUserTogglesMarksAndSelectsRows)
                                             {0, ItemChange::State, true},
                                             {1, ItemChange::State, false}}))
         << "selection changes are state changes of the rows they touch, marks stay";
-    EXPECT_TRUE(list->checked(0));
-    EXPECT_FALSE(list->checked(1));
+    EXPECT_TRUE(requests.empty());
 
     EXPECT_FALSE(user.toggleCheck(3));
     EXPECT_FALSE(user.select(-1));
     list->setEnabled(false);
     EXPECT_FALSE(user.toggleCheck(0));
-    EXPECT_TRUE(list->checked(0));
+    EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(HeadlessControlsTest, AnExceptionInAHandlerIsShownAndTheActionReturns)
@@ -243,12 +248,13 @@ TEST_F(HeadlessControlsTest, AnExceptionInAHandlerIsShownAndTheActionReturns)
     button->onClick = [] { throw std::runtime_error("handler failed"); };
     auto list = form.addListView(named(L"ListView1"), FontFace::Mincho);
     list->addColumn(L"A", 10);
-    list->addItem(L"1");
-    list->onChange = [](int, ItemChange) { throw 42; };
+    test::MemoryListSource source;
+    source.rows.push_back({{L"1"}, false});
+    list->setSource(&source);
+    list->onCheckRequest = [](int, bool) { throw 42; };
 
     EXPECT_TRUE(asHeadless(*button).click());
-    EXPECT_NO_THROW(list->setChecked(0, true));
-    EXPECT_TRUE(list->checked(0));
+    EXPECT_TRUE(asHeadless(*list).toggleCheck(0));
     EXPECT_EQ(application.shownExceptions(), (std::vector<std::string>{"handler failed", ""}));
 }
 

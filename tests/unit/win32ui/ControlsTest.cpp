@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "Win32Window.h"
+#include "support/MemoryListSource.h"
 #include "ui/win32/ControlIds.h"
+#include "ui/win32/Controls.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Layout.h"
 #include "ui/win32/Win32Form.h"
@@ -50,19 +52,23 @@ TEST_F(Win32Window, EveryNamedControlIsFoundByItsIdOnItsParent)
     EXPECT_EQ(GetParent(control(kListView1)), formWindow());
 }
 
-TEST(ControlIds, NamesMapToDistinctIdsAndUnknownNamesToNone)
+TEST(ControlIds, AreDistinctAndClearOfDialogAndUnnamedIds)
 {
     std::vector<int> ids;
-    for (const NamedControlId& entry : kNamedControlIds) {
-        EXPECT_EQ(namedControlId(entry.name), entry.id);
-        EXPECT_GE(entry.id, 1000);  // clear of IDOK, IDCANCEL and the other dialog IDs
-        EXPECT_LT(entry.id, kFirstUnnamedId);
-        ids.push_back(entry.id);
+    for (const int id : kControlIds) {
+        EXPECT_GE(id, 1000);  // clear of IDOK, IDCANCEL and the other dialog IDs
+        EXPECT_LT(id, kFirstUnnamedId);
+        ids.push_back(id);
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
-    EXPECT_EQ(namedControlId(L"Button9"), 0);
-    EXPECT_EQ(namedControlId(L""), 0);
+}
+
+TEST_F(Win32Window, AControlWithoutAnIdGetsOneOfItsOwn)
+{
+    const auto extra = form->addButton(*panel1, controlSpec(L"Extra", {0, 0, 10, 10}));
+    const int id = GetDlgCtrlID(dynamic_cast<Win32Button&>(*extra).handle());
+    EXPECT_GE(id, kFirstUnnamedId);
 }
 
 // --- date picker -----------------------------------------------------------------
@@ -171,16 +177,35 @@ protected:
         list->addColumn(L"住所", 190);
         list->addColumn(L"Flag", 54);
         list->onChange = [this](int row, ItemChange change) { changes.emplace_back(row, change); };
+        list->onCheckRequest = [this](int row, bool checked) { requests.emplace_back(row, checked); };
+        list->setSource(&source);
+    }
+    ~Win32List() override { list->setSource(nullptr); }
+
+    void addRow(const std::wstring& caption, bool checked = false)
+    {
+        source.rows.push_back({{caption, L"", L""}, checked});
+        list->rowCountChanged();
     }
 
+    // As another program reads a row's mark: state image 2 is the ticked box.
+    UINT stateImage(int row) const
+    {
+        return static_cast<UINT>(SendMessageW(control(kListView1), LVM_GETITEMSTATE, static_cast<WPARAM>(row),
+                                              LVIS_STATEIMAGEMASK));
+    }
+
+    ::tokoroya::test::MemoryListSource source;
     std::vector<std::pair<int, ItemChange>> changes;
+    std::vector<::tokoroya::test::MarkRequest> requests;
 };
 
-TEST_F(Win32List, IsAReportWithCheckBoxesGridLinesAndWholeRowsWithoutEditing)
+TEST_F(Win32List, IsAnOwnerDataReportWithCheckBoxesGridLinesAndWholeRowsWithoutEditing)
 {
     const HWND window = control(kListView1);
     EXPECT_EQ(styleOf(window) & LVS_TYPEMASK, LVS_REPORT);
     EXPECT_EQ(styleOf(window) & LVS_EDITLABELS, 0);
+    EXPECT_EQ(styleOf(window) & LVS_OWNERDATA, LVS_OWNERDATA);
     const auto extended = static_cast<DWORD>(SendMessageW(window, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
     for (const DWORD style : {DWORD{LVS_EX_CHECKBOXES}, DWORD{LVS_EX_GRIDLINES}, DWORD{LVS_EX_FULLROWSELECT}})
         EXPECT_EQ(extended & style, style);
@@ -189,65 +214,80 @@ TEST_F(Win32List, IsAReportWithCheckBoxesGridLinesAndWholeRowsWithoutEditing)
     EXPECT_EQ(SendMessageW(window, LVM_GETCOLUMNWIDTH, 1, 0), scaleToDpi(190, dpi));
 }
 
-TEST_F(Win32List, RowsHoldTheirTextsAndStartUnchecked)
+TEST_F(Win32List, ShowsItsSourceToItselfAndToOtherPrograms)
 {
     const std::wstring longText(700, L'住');
-    EXPECT_EQ(list->addItem(L"    1"), 0);
-    EXPECT_EQ(list->addItem(L"    2"), 1);
-    list->setText(1, 2, L"0003");
-    list->setText(0, 1, longText);
+    addRow(L"    1");
+    addRow(L"    2", true);
+    source.rows[1].cells[2] = L"0003";
+    source.rows[0].cells[1] = longText;
+    list->rowChanged(1);
+    list->rowChanged(0);
 
     EXPECT_EQ(list->itemCount(), 2);
+    EXPECT_EQ(SendMessageW(control(kListView1), LVM_GETITEMCOUNT, 0, 0), 2);
     EXPECT_EQ(list->text(1, 0), L"    2");
     EXPECT_EQ(list->text(1, 1), L"");
     EXPECT_EQ(list->text(1, 2), L"0003");
     EXPECT_EQ(list->text(0, 1), longText);
     EXPECT_FALSE(list->checked(0));
-    EXPECT_FALSE(list->checked(1));
-    EXPECT_TRUE(changes.empty()) << "rows, texts and clearing from code raise no change";
+    EXPECT_TRUE(list->checked(1));
 
-    list->clear();
+    // What LVM_GETITEMTEXT and LVM_GETITEMSTATE answer, as the end-to-end driver reads them.
+    wchar_t text[16] = {};
+    LVITEMW item{};
+    item.iSubItem = 2;
+    item.pszText = text;
+    item.cchTextMax = 16;
+    const auto length = SendMessageW(control(kListView1), LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(std::wstring(text, static_cast<std::size_t>(length)), L"0003");
+    EXPECT_EQ(stateImage(0), INDEXTOSTATEIMAGEMASK(1));
+    EXPECT_EQ(stateImage(1), INDEXTOSTATEIMAGEMASK(2));
+    source.rows[0].checked = true;
+    list->rowChanged(0);
+    EXPECT_EQ(stateImage(0), INDEXTOSTATEIMAGEMASK(2)) << "the list asks the source every time";
+    EXPECT_TRUE(changes.empty()) << "rows and texts changed in the source raise nothing";
+
+    source.rows.clear();
+    list->rowCountChanged();
     EXPECT_EQ(list->itemCount(), 0);
     EXPECT_TRUE(changes.empty());
 }
 
-TEST_F(Win32List, SettingACheckMarkRaisesAStateChangeBeforeItReturns)
+TEST_F(Win32List, ACheckMarkSetByMessageIsAskedOfTheOwnerBeforeItReturns)
 {
-    list->addItem(L"    1");
-    list->addItem(L"    2");
-    bool checkedDuringEvent = false;
-    list->onChange = [&](int row, ItemChange change) {
-        changes.emplace_back(row, change);
-        checkedDuringEvent = list->checked(row);
-    };
-
-    list->setChecked(1, true);
-    EXPECT_EQ(changes, (std::vector<std::pair<int, ItemChange>>{{1, ItemChange::State}}));
-    EXPECT_TRUE(checkedDuringEvent);
-    EXPECT_TRUE(list->checked(1));
-    EXPECT_FALSE(list->checked(0));
-    // As another program reads it: state image 2 is the ticked box.
-    EXPECT_EQ(SendMessageW(control(kListView1), LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
-
-    list->setChecked(1, false);
-    EXPECT_EQ(changes.size(), 2u);
-    EXPECT_FALSE(list->checked(1));
-}
-
-TEST_F(Win32List, ACheckMarkSetByMessageRaisesAStateChange)
-{
-    list->addItem(L"    1");
+    addRow(L"    1");
     LVITEMW item{};
     item.stateMask = LVIS_STATEIMAGEMASK;
     item.state = INDEXTOSTATEIMAGEMASK(2);
     SendMessageW(control(kListView1), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(changes, (std::vector<std::pair<int, ItemChange>>{{0, ItemChange::State}}));
-    EXPECT_TRUE(list->checked(0));
+    EXPECT_EQ(requests, (std::vector<::tokoroya::test::MarkRequest>{{0, true}}));
+    EXPECT_FALSE(list->checked(0)) << "the owner decides; this one did not take it";
+}
+
+TEST_F(Win32List, AClickOnABoxAndTheSpaceKeyAskForTheOtherMark)
+{
+    addRow(L"    1");
+    addRow(L"    2", true);
+    pump();
+    RECT box{};
+    box.left = LVIR_BOUNDS;
+    ASSERT_NE(SendMessageW(control(kListView1), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&box)), 0);
+    // The state image (the box) stands at the row's left end.
+    const LPARAM where = MAKELPARAM(box.left + 8, (box.top + box.bottom) / 2);
+    SendMessageW(control(kListView1), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    SendMessageW(control(kListView1), WM_LBUTTONUP, 0, where);
+    ASSERT_EQ(requests, (std::vector<::tokoroya::test::MarkRequest>{{1, false}}));
+
+    SendMessageW(control(kListView1), WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(control(kListView1), WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(requests.back(), (::tokoroya::test::MarkRequest{1, false})) << "the focused row, as the click left it";
+    EXPECT_EQ(requests.size(), 2u);
 }
 
 TEST_F(Win32List, ItemChangeNotificationsNameWhatChanged)
 {
-    list->addItem(L"    1");
+    addRow(L"    1");
     const std::vector<std::pair<UINT, std::vector<std::pair<int, ItemChange>>>> cases{
         {LVIF_STATE, {{0, ItemChange::State}}},
         {LVIF_TEXT, {{0, ItemChange::Text}}},
@@ -264,6 +304,7 @@ TEST_F(Win32List, ItemChangeNotificationsNameWhatChanged)
         SendMessageW(formWindow(), WM_NOTIFY, kListView1, reinterpret_cast<LPARAM>(&change));
         EXPECT_EQ(changes, expected) << changed;
     }
+    EXPECT_TRUE(requests.empty());
 }
 
 // --- status bar, buttons, check boxes, edit ------------------------------------------

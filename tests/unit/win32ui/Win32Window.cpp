@@ -1,17 +1,40 @@
 #include "Win32Window.h"
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Win32Form.h"
 
 namespace tokoroya::ui::win32::test {
 
+namespace {
+
+// The IDs the main window gives the controls of these names.
+int idOf(const std::wstring& name)
+{
+    static const std::vector<std::pair<std::wstring, int>> ids{
+        {L"Panel1", kPanel1},       {L"Panel2", kPanel2},       {L"ListView1", kListView1},
+        {L"StatusBar1", kStatusBar1}, {L"Label1", kLabel1},     {L"DateTimePicker1", kDateTimePicker1},
+        {L"CheckBox1", kCheckBox1}, {L"CheckBox2", kCheckBox2}, {L"Button1", kButton1},
+        {L"Button3", kButton3},     {L"Edit1", kEdit1},
+    };
+    for (const auto& [controlName, id] : ids) {
+        if (controlName == name)
+            return id;
+    }
+    return 0;
+}
+
+} // namespace
+
 ControlSpec controlSpec(const std::wstring& name, Bounds bounds, const std::wstring& caption,
                         const std::wstring& hint)
 {
     ControlSpec spec;
     spec.name = name;
+    spec.id = idOf(name);
     spec.bounds = bounds;
     spec.caption = caption;
     spec.hint = hint;

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "shell/ControlIds.h"
 #include "ui/Widgets.h"
+#include "ui/win32/ControlIds.h"
 #include "ui/win32/Win32Application.h"
 
 namespace tokoroya::ui {
@@ -35,6 +37,9 @@ inline std::ostream& operator<<(std::ostream& out, const Date& d)
 } // namespace tokoroya::ui
 
 namespace tokoroya::ui::win32::test {
+
+// The main window's control IDs, which the window under test uses too.
+using namespace tokoroya::shell;
 
 ControlSpec controlSpec(const std::wstring& name, Bounds bounds, const std::wstring& caption = {},
                         const std::wstring& hint = {});

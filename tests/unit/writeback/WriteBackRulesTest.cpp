@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "text/Codec.h"
@@ -16,41 +17,6 @@ namespace tokoroya::writeback {
 namespace {
 
 std::string sjis(const char* utf8) { return text::utf8ToSjis(utf8); }
-
-TEST(ConfirmationPosition, StandsLeftOfAndBelowTheButtonAndStaysOnTheScreen)
-{
-    const ui::Size screen{1920, 1040};
-    const struct {
-        ui::Point origin;
-        ui::Bounds button;
-        ui::Point expected;
-    } cases[] = {
-        {{100, 80}, {600, 10, 120, 24}, {550, 190}},
-        // past the far edges: 200 pixels from them
-        {{1500, 80}, {600, 10, 120, 24}, {1720, 190}},
-        {{100, 900}, {600, 10, 120, 24}, {550, 840}},
-        {{1271, 731}, {600, 10, 120, 24}, {1720, 840}},
-        // exactly at the limits: unchanged
-        {{1270, 730}, {600, 10, 120, 24}, {1720, 840}},
-        {{-430, -100}, {590, 10, 120, 24}, {10, 10}},
-        // before the near edges: 20 pixels from them
-        {{-431, -101}, {590, 10, 120, 24}, {20, 20}},
-        {{-2000, -2000}, {600, 10, 120, 24}, {20, 20}},
-    };
-    for (const auto& c : cases) {
-        const ui::Point at = confirmationPosition(c.origin, c.button, screen);
-        EXPECT_EQ(at.x, c.expected.x) << "origin " << c.origin.x << "," << c.origin.y;
-        EXPECT_EQ(at.y, c.expected.y) << "origin " << c.origin.x << "," << c.origin.y;
-    }
-}
-
-TEST(ConfirmationPosition, FarEdgeRuleComesFirstOnATinyScreen)
-{
-    // W - 200 = -50: a position of 5 is beyond it, so it becomes -50, not 20.
-    const ui::Point at = confirmationPosition({5, 5}, {150, -100, 10, 10}, {150, 150});
-    EXPECT_EQ(at.x, -50);
-    EXPECT_EQ(at.y, -50);
-}
 
 loglib::LogFields sampleRecord()
 {
@@ -73,14 +39,23 @@ loglib::LogFields sampleRecord()
     return f;
 }
 
-// The row as the listing shows the record.
-ListedContact rowOf(const loglib::LogFields& f)
+// The contact as the listing read the record.
+loglib::LogFields rowOf(const loglib::LogFields& f) { return f; }
+
+// The fourteen compared fields in column order, Call to Remarks2.
+using Field = std::string loglib::LogFields::*;
+constexpr std::array<Field, kComparedFieldCount> kFields{
+    &loglib::LogFields::call, &loglib::LogFields::qth,      &loglib::LogFields::code, &loglib::LogFields::date,
+    &loglib::LogFields::time, &loglib::LogFields::his,      &loglib::LogFields::my,   &loglib::LogFields::freq,
+    &loglib::LogFields::mode, &loglib::LogFields::gl,       &loglib::LogFields::qsl,  &loglib::LogFields::name,
+    &loglib::LogFields::remarks1, &loglib::LogFields::remarks2,
+};
+
+// The listed contact with its `field`-th compared text replaced.
+loglib::LogFields withField(loglib::LogFields f, std::size_t field, const std::string& text)
 {
-    return {text::sjisToWide(f.call), text::sjisToWide(f.qth),      text::sjisToWide(f.code),
-            text::sjisToWide(f.date), text::sjisToWide(f.time),     text::sjisToWide(f.his),
-            text::sjisToWide(f.my),   text::sjisToWide(f.freq),     text::sjisToWide(f.mode),
-            text::sjisToWide(f.gl),   text::sjisToWide(f.qsl),      text::sjisToWide(f.name),
-            text::sjisToWide(f.remarks1), text::sjisToWide(f.remarks2)};
+    f.*kFields[field] = text;
+    return f;
 }
 
 TEST(RecordMatchesRow, HoldsForTheListedContact)
@@ -95,13 +70,12 @@ TEST(RecordMatchesRow, HoldsForTheListedContact)
 TEST(RecordMatchesRow, FailsOnAnyOfTheFourteenColumns)
 {
     const loglib::LogFields record = sampleRecord();
-    for (std::size_t column = 0; column < kComparedColumnCount; ++column) {
-        for (const std::wstring& changed : {rowOf(record)[column] + L"X", rowOf(record)[column] + L" ", std::wstring(L"")}) {
-            if (changed == rowOf(record)[column])
+    for (std::size_t column = 0; column < kComparedFieldCount; ++column) {
+        const std::string& original = record.*kFields[column];
+        for (const std::string& changed : {original + "X", original + " ", std::string()}) {
+            if (changed == original)
                 continue;
-            ListedContact row = rowOf(record);
-            row[column] = changed;
-            EXPECT_FALSE(recordMatchesRow(record, row)) << "column " << column + 4;
+            EXPECT_FALSE(recordMatchesRow(record, withField(record, column, changed))) << "column " << column + 4;
         }
     }
 }

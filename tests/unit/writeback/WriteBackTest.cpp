@@ -16,12 +16,12 @@
 namespace tokoroya::coderes::test {
 namespace {
 
-using shell::colCode;
-using shell::colFoundCode;
-using shell::colLicenceAddress;
-using shell::colNo;
-using shell::colQsl;
-using shell::colQth;
+using rows::colCode;
+using rows::colFoundCode;
+using rows::colLicenceAddress;
+using rows::colNo;
+using rows::colQsl;
+using rows::colQth;
 
 constexpr ui::Date kListedDay{2024, 6, 1};
 // The fixture lists eight rows on that day, row i showing record i + 1:
@@ -30,8 +30,8 @@ constexpr ui::Date kListedDay{2024, 6, 1};
 constexpr int kListedRows = 8;
 constexpr int kCheckedRows = 6;
 
-const std::wstring kNoLicence(shell::kNoLicenceMarker);
-const std::wstring kBusy(shell::kBusyMarker);
+const std::wstring kNoLicence = L"【免許情報なし】";
+const std::wstring kBusy = L"≪混み合っている≫";
 const std::wstring kConfirmText = L"ログを更新しますか？\n\n事前にログをバックアップしていますか？";
 
 std::wstring progress(int checked, int written)
@@ -62,15 +62,15 @@ protected:
         w.open();
         w.listDay(kListedDay);
         ASSERT_EQ(w.list().itemCount(), kListedRows);
-        ASSERT_EQ(w.form().checkedCount, kCheckedRows);
+        ASSERT_EQ(w.form().counters.checkedCount, kCheckedRows);
     }
 
     // What the lookup and the code resolution leave: an address and a code
     // per row, Button2 usable.
     static void setFound(WorkflowWindow& w, int row, const std::wstring& address, const std::wstring& code)
     {
-        w.list().setText(row, colLicenceAddress, address);
-        w.list().setText(row, colFoundCode, code);
+        w.setLicenceAddress(row, address);
+        w.setFoundCode(row, code);
         w.form().Button2->setEnabled(true);
     }
 
@@ -175,7 +175,7 @@ TEST_F(WriteBack, CancelChangesNothing)
     EXPECT_EQ(window.logBytes(), before);
     EXPECT_EQ(window.status(), statusBefore);
     EXPECT_EQ(window.cell(0, colQth), L"");
-    EXPECT_EQ(window.form().checkedCount, kCheckedRows);
+    EXPECT_EQ(window.form().counters.checkedCount, kCheckedRows);
     EXPECT_TRUE(window.form().Button2->enabled());
 }
 
@@ -187,7 +187,7 @@ TEST_F(WriteBack, WithNoRowCheckedTheRunWritesNothing)
         if (window.list().checked(row))
             window.list().toggleCheck(row);
     }
-    ASSERT_EQ(window.form().checkedCount, 0);
+    ASSERT_EQ(window.form().counters.checkedCount, 0);
     window.form().Button2->setEnabled(true);
     clickButton2(window);
 
@@ -207,7 +207,7 @@ TEST_F(WriteBack, ABusyRowLosesItsMarkAndIsNotWritten)
     EXPECT_EQ(window.readLog()[1], contacts[1]);
     EXPECT_EQ(window.cell(1, colQth), L"");
     // The list's change handling counted the marks again.
-    EXPECT_EQ(window.form().checkedCount, kCheckedRows - 1);
+    EXPECT_EQ(window.form().counters.checkedCount, kCheckedRows - 1);
     EXPECT_EQ(window.status(), finished(kCheckedRows - 1, kCheckedRows - 1));
     EXPECT_EQ(window.readLog()[0].qth, sjis("東京都千代田区"));
 }
@@ -239,14 +239,13 @@ TEST_F(WriteBack, AContactChangedInTheLogSinceTheListingIsNotWritten)
 TEST_F(WriteBack, ARowWhoseRecordNumberNamesNoRecordIsPassedOver)
 {
     const std::string before = window.logBytes();
-    const std::vector<std::wstring> numbers = {L"abc", L"", L"9999", L"-1", L"0"};
+    const std::vector<std::int32_t> numbers = {0, 0, 9999, -1, 0};
     for (int row = 0; row < kListedRows; ++row) {
         setFound(window, row, L"東京都千代田区", L"100101");
         if (row < static_cast<int>(numbers.size()))
-            window.list().setText(row, colNo, numbers[static_cast<std::size_t>(row)]);
+            window.editRow(row, [&](rows::ContactRow& r) { r.recordNumber = numbers[static_cast<std::size_t>(row)]; });
     }
-    // Row 7 ("   8", with its leading spaces) still names record 8.
-    window.list().setText(7, colNo, L"   8");
+    window.editRow(7, [](rows::ContactRow& r) { r.recordNumber = 8; });
     clickButton2(window);
 
     const auto after = window.readLog();
@@ -282,8 +281,8 @@ TEST(WriteBackCuts, QthAndCodeAreCutToTheirRoomWithoutHalfCharacters)
         {3, L"A東京都千代田区", L"1あいう", L"A東京都千代", L"1あい"},
     };
     for (const auto& c : cases) {
-        w.list().setText(c.row, colLicenceAddress, c.address);
-        w.list().setText(c.row, colFoundCode, c.code);
+        w.setLicenceAddress(c.row, c.address);
+        w.setFoundCode(c.row, c.code);
     }
     w.application().setConfirmAnswer(true);
     w.form().Button2Click();
@@ -475,21 +474,27 @@ TEST_F(WriteBack, CommandsDuringTheRunAreRefused)
         EXPECT_EQ(window.cell(row, colLicenceAddress), L"東京都千代田区") << "row " << row;
 }
 
-TEST_F(WriteBack, AListingAskedForDuringTheRunIsRefused)
+TEST_F(WriteBack, AListingAskedForDuringTheRunRunsOnceAfterIt)
 {
     for (int row = 0; row < kListedRows; ++row)
         setFound(window, row, L"東京都千代田区", L"100101");
-    window.application().afterPumps(1, [&] { window.listDay(kListedDay); });
+    window.application().afterPumps(1, [&] {
+        window.listDay(kListedDay);
+        window.listDay(kListedDay);
+    });
     clickButton2(window);
 
-    // Every checked row was written: the list stayed under the run, and no
-    // listing emptied it afterwards either.
+    // Every checked row was written: the list stayed under the run; then
+    // the listing asked for (twice) ran once, so the list shows the log as
+    // it is now.
     const auto after = window.readLog();
     for (int row : {0, 1, 2, 3, 4, 7})
         EXPECT_EQ(after[static_cast<std::size_t>(row)].qth, sjis("東京都千代田区")) << "row " << row;
-    EXPECT_EQ(window.status(), finished(kCheckedRows, kCheckedRows));
-    for (int row = 0; row < kListedRows; ++row)
-        EXPECT_EQ(window.cell(row, colLicenceAddress), L"東京都千代田区") << "row " << row;
+    EXPECT_EQ(window.status(), window.form().counters.text());
+    EXPECT_EQ(window.form().runningOperation(), shell::TForm1::Operation::None);
+    for (int row = 0; row < window.list().itemCount(); ++row)
+        EXPECT_EQ(window.cell(row, colLicenceAddress), L"") << "row " << row;
+    EXPECT_NE(window.list().itemCount(), kListedRows) << "written contacts have a QTH now";
 }
 
 class TracedWriteBack : public WriteBack {

@@ -1,11 +1,12 @@
 #pragma once
-// The 19 columns of the contact list, in their order. Column 0 is the row's
-// caption with its check box; column N > 0 is sub-item N - 1.
+// The 19 columns of the contact list, in their order, and the row flag word.
+// Column 0 is the row's caption with its check box; column N > 0 is sub-item
+// N - 1.
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-namespace tokoroya::shell {
+namespace tokoroya::rows {
 
 enum Column : int {
     colUpdateNo = 0,
@@ -59,17 +60,14 @@ inline constexpr std::array<ColumnSpec, kColumnCount> kColumns{{
     {colFlag, L"Flag", 54},
 }};
 
-// Row flag word carried in colFlag as "%04X".
+// Row flag word, shown in colFlag as "%04X".
 namespace flag {
 inline constexpr std::uint16_t kCodeEmpty = 0x01;
 inline constexpr std::uint16_t kQthEmpty = 0x02;
 inline constexpr std::uint16_t kNoLicenceText = 0x04;
 inline constexpr std::uint16_t kNotPlain = 0x08;
 inline constexpr std::uint16_t kShowAll = 0x10;
+inline constexpr std::uint16_t kEmptyMask = kCodeEmpty | kQthEmpty;
 } // namespace flag
 
-// The markers the lookup run writes into colLicenceAddress.
-inline constexpr std::wstring_view kNoLicenceMarker = L"【免許情報なし】";
-inline constexpr std::wstring_view kBusyMarker = L"≪混み合っている≫";
-
-} // namespace tokoroya::shell
+} // namespace tokoroya::rows

@@ -1,0 +1,35 @@
+#pragma once
+// The second half of the lookup run: every row's address (or, for a contact
+// that has a Code but no QTH, its Code) is looked up in the master file, and
+// the master's code and place name go into the row.
+#include <cstdint>
+#include <string>
+
+#include "loglib/LogLibrary.h"
+#include "rows/ContactRows.h"
+#include "rows/Counters.h"
+
+namespace tokoroya::coderes {
+
+struct ResolutionRequest {
+    std::string folder;          // programFolder: Shift-JIS, with its trailing separator
+    bool markCodeOnlyRows;       // CheckBox7 "Code有りﾁｪｯｸ"
+    std::int32_t noLicenceCount;  // of the lookup run, for the final status line
+    std::int32_t busyCount;
+};
+
+enum class ResolutionEnd {
+    Finished,  // every row was resolved; the final status line is shown
+    Failed,    // the master's index or the database could not be opened; the status line says so
+    Closing,   // the window is closing
+};
+
+struct ResolutionResult {
+    ResolutionEnd end = ResolutionEnd::Failed;
+    bool codeFound = false;  // some row got a code from the master (or was marked as code-only)
+};
+
+ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const ResolutionRequest& request,
+                                      rows::ContactRows& rows, rows::Counters& counters, rows::OperationHost& host);
+
+} // namespace tokoroya::coderes

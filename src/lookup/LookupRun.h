@@ -1,0 +1,55 @@
+#pragma once
+// The lookup run: every row's callsign is looked up at the licence search
+// service, one fetch at a time, row r by worker (r mod 5) + 1, and the
+// answer (an address or a marker) goes into the row.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "rows/ContactRows.h"
+#include "rows/Counters.h"
+
+namespace tokoroya::lookup {
+
+class HttpClient;
+class TMyThread;
+
+inline constexpr int kWorkerCount = 5;
+
+// The five workers and the HTTP clients they fetch with (worker k uses
+// client k).
+struct FetchWorkers {
+    std::array<TMyThread*, kWorkerCount> threads{};
+    std::array<HttpClient*, kWorkerCount> clients{};
+};
+
+// What the run needs of the window besides the status line and the pump.
+class LookupHost : public rows::OperationHost {
+public:
+    // The ESC key was pressed since the run started.
+    virtual bool abortRequested() const = 0;
+    // Returns when a worker signals, a message arrives or `timeout` passed.
+    virtual void waitForWorkers(std::chrono::milliseconds timeout) = 0;
+};
+
+enum class LookupEnd {
+    AllRows,          // every row was looked up
+    Aborted,          // ESC: the rows not read lost their marks
+    ConnectionError,  // a fetch got no answer; the status line says so
+    Maintenance,      // the service is under maintenance; the status line says so
+    Closing,          // the window is closing
+};
+
+struct LookupResult {
+    LookupEnd end = LookupEnd::AllRows;
+    std::int32_t noLicenceCount = 0;  // rows that got "【免許情報なし】"
+    std::int32_t busyCount = 0;       // rows that got "≪混み合っている≫"
+};
+
+// Runs the row loop over all rows, from resuming the workers to pausing
+// them again. `baseUrl`: the service's scheme, host and optional port.
+LookupResult lookUpRows(const std::string& baseUrl, rows::ContactRows& rows, rows::Counters& counters,
+                        const FetchWorkers& workers, LookupHost& host);
+
+} // namespace tokoroya::lookup

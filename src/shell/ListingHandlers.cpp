@@ -1,0 +1,127 @@
+// The listing's handlers and the small ones around the list: the controls
+// that re-list, the period switch, and the check-mark bookkeeping with its
+// status line and Button2.
+#include "listing/Listing.h"
+#include "rows/ContactRow.h"
+#include "shell/TForm1.h"
+#include "shell/WindowHost.h"
+
+namespace tokoroya::shell {
+namespace {
+
+listing::Date listingDate(ui::Date date) { return {date.year, date.month, date.day}; }
+
+// A code-only row whose lookup found a real address, not a marker.
+bool takesCodeOnlyMark(const rows::ContactRow& row)
+{
+    const std::string_view address = row.licenceAddress();
+    return row.isCodeOnly() && !address.empty() && address != rows::kNoLicenceMarker
+           && address != rows::kBusyMarker;
+}
+
+} // namespace
+
+void TForm1::DateTimePicker1Change()
+{
+    runOperation(Operation::Listing, [this] { listContacts(); });
+}
+
+void TForm1::listContacts()
+{
+    Button2->setEnabled(false);
+    if (!CheckBox2->checked())
+        DateTimePicker2->setDate(DateTimePicker1->date());
+    const listing::ListingRequest request{
+        .folder = programFolder,
+        .firstDate = listingDate(DateTimePicker1->date()),
+        .secondDate = listingDate(DateTimePicker2->date()),
+        .filters = {.showAll = CheckBox1->checked(),
+                    .noLicenceText = CheckBox3->checked(),
+                    .qthEmpty = CheckBox4->checked(),
+                    .codeEmpty = CheckBox5->checked(),
+                    .portableQthEmpty = CheckBox6->checked()},
+    };
+    WindowHost host(*this);
+    listing::ListingEnd end;
+    {
+        const FlagScope busy(listBusy);
+        end = listing::listContacts(logLibrary, request, rows_, counters, host);
+    }
+    if (end == listing::ListingEnd::Listed)
+        Button1->setEnabled(counters.listedCount > 0);
+}
+
+void TForm1::DateTimePicker1CloseUp()
+{
+    DateTimePicker1Change();
+}
+
+// "全表示" lists everything, so the other filters have nothing to say while it is on.
+void TForm1::CheckBox1Click()
+{
+    const bool filtersApply = !CheckBox1->checked();
+    CheckBox3->setEnabled(filtersApply);
+    CheckBox4->setEnabled(filtersApply);
+    CheckBox5->setEnabled(filtersApply);
+    CheckBox6->setEnabled(filtersApply);
+    DateTimePicker1Change();
+}
+
+// The period switch only sets up the end picker; the next listing uses it.
+void TForm1::CheckBox2Click()
+{
+    if (CheckBox2->checked()) {
+        DateTimePicker2->setEnabled(true);
+        return;
+    }
+    DateTimePicker2->setDate(DateTimePicker1->date());
+    DateTimePicker2->setEnabled(false);
+}
+
+void TForm1::CheckBox3Click()
+{
+    DateTimePicker1Change();
+}
+
+void TForm1::Button3Click()
+{
+    DateTimePicker1Change();
+}
+
+// The listing and the lookup run set marks themselves and count them; while
+// they work (listBusy) the list's changes are theirs.
+void TForm1::ListView1Change(int /*row*/, ui::ItemChange change)
+{
+    if (listBusy)
+        return;
+    if (change != ui::ItemChange::State || counters.listedCount <= 0)
+        return;
+    recountCheckedRows();
+}
+
+void TForm1::CheckBox7Click()
+{
+    if (rows_.empty())
+        return;
+    // Button1 is enabled from a listing until a lookup run has filled the rows.
+    if (Button1->enabled())
+        return;
+    const bool mark = CheckBox7->checked();
+    for (int row = 0; row < rows_.size(); ++row) {
+        if (takesCodeOnlyMark(rows_.at(row)))
+            rows_.setChecked(row, mark);
+    }
+    recountCheckedRows();
+}
+
+void TForm1::recountCheckedRows()
+{
+    const int count = rows_.checkedCount();
+    if (count == counters.checkedCount)
+        return;
+    counters.checkedCount = count;
+    showStatus(counters.text());
+    Button2->setEnabled(counters.checkedCount > 0 && rows_.anyLicenceAddress());
+}
+
+} // namespace tokoroya::shell

@@ -1,0 +1,94 @@
+// "無線局情報検索": the lookup run over every row, then the code resolution
+// of what it found.
+#include "coderes/ResolveLocationCodes.h"
+#include "lookup/LookupRun.h"
+#include "lookup/workers/HttpClient.h"
+#include "lookup/workers/TMyThread.h"
+#include "shell/TForm1.h"
+#include "shell/WindowHost.h"
+
+namespace tokoroya::shell {
+namespace {
+
+class LookupWindow final : public HostOf<lookup::LookupHost> {
+public:
+    LookupWindow(TForm1& form, ui::WakeSignal& workerSignal) : HostOf(form), workerSignal_(workerSignal) {}
+
+    bool abortRequested() const override { return form_.abortRequested; }
+    void waitForWorkers(std::chrono::milliseconds timeout) override
+    {
+        form_.application().waitForSignalOrMessage(workerSignal_, timeout);
+    }
+
+private:
+    ui::WakeSignal& workerSignal_;
+};
+
+} // namespace
+
+void TForm1::Button1Click()
+{
+    runOperation(Operation::Lookup, [this] { lookUpAndResolve(); });
+}
+
+void TForm1::lookUpAndResolve()
+{
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    Panel1->setEnabled(false);
+    listBusy = true;
+    abortRequested = false;
+
+    lookup::FetchWorkers fetchWorkers;
+    for (std::size_t k = 0; k < workers.size(); ++k) {
+        fetchWorkers.threads[k] = workers[k].get();
+        fetchWorkers.clients[k] = NetHTTPRequest[k].get();
+    }
+    LookupWindow host(*this, workerSignal_);
+    const lookup::LookupResult result =
+        lookup::lookUpRows(TOKOROYA_LICENCE_BASE_URL, rows_, counters, fetchWorkers, host);
+    switch (result.end) {
+    case lookup::LookupEnd::AllRows:
+    case lookup::LookupEnd::Aborted:
+        resolveLocationCodes(result.noLicenceCount, result.busyCount);
+        break;
+    case lookup::LookupEnd::ConnectionError:
+    case lookup::LookupEnd::Maintenance:
+        // The status line names the cause; the run may be started again.
+        listBusy = false;
+        Button1->setEnabled(true);
+        Panel1->setEnabled(true);
+        break;
+    case lookup::LookupEnd::Closing:
+        listBusy = false;
+        Panel1->setEnabled(true);
+        break;
+    }
+}
+
+void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busyCount)
+{
+    const coderes::ResolutionRequest request{
+        .folder = programFolder,
+        .markCodeOnlyRows = CheckBox7->checked(),
+        .noLicenceCount = noLicenceCount,
+        .busyCount = busyCount,
+    };
+    WindowHost host(*this);
+    const coderes::ResolutionResult result = coderes::resolveLocationCodes(logLibrary, request, rows_, counters, host);
+    switch (result.end) {
+    case coderes::ResolutionEnd::Finished:
+        Button2->setEnabled(result.codeFound && counters.checkedCount > 0);
+        break;
+    case coderes::ResolutionEnd::Failed:
+        Button2->setEnabled(false);
+        break;
+    case coderes::ResolutionEnd::Closing:
+        break;
+    }
+    // Button1 stays disabled until the next listing.
+    listBusy = false;
+    Panel1->setEnabled(true);
+}
+
+} // namespace tokoroya::shell
