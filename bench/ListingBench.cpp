@@ -1,7 +1,8 @@
 // How long a listing of 1000 rows out of a 200,000-contact log takes in the
-// headless window, from the date change to the summary line, compared with
-// the stand-in's MakeIndex alone on the same log (which every listing runs
-// first); and how long the window goes without pumping its messages.
+// headless window, from the date change to the summary line, compared with a
+// plain client making the same log library calls over the same contacts
+// without any window; and how long the window goes without pumping its
+// messages.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "files/LogFiles.h"
 #include "lookup/workers/HttpClient.h"
 #include "shell/TForm1.h"
+#include "support/PlainListing.h"
 #include "ui/headless/Application.h"
 #include "ui/headless/Controls.h"
 
@@ -139,34 +141,38 @@ void ListingOfAThousandRows(benchmark::State& state)
     state.counters["before_first_pump_ms"] = figures.beforeFirstPumpMs;
 }
 
-void MakeIndexAlone(benchmark::State& state)
+// The listing reads every contact it counts and the one after the last row.
+void PlainClient(benchmark::State& state)
 {
     Fixture& made = fixture();
     const auto& api = made.window.form().logLibrary.api();
-    const std::string dataFile = made.folder.path("HAMLOG.hdb");
-    const std::string indexFile = made.folder.path("DateTime.Ndx");
+    const int contacts = made.window.form().counters.periodCount + 1;
+    const std::string folder = made.folder.path("");
     for (auto _ : state) {
-        if (api.MakeIndex(dataFile.c_str(), "DATE+TIME", indexFile.c_str()) != 0) {
-            state.SkipWithError("the stand-in refused the log");
+        if (tokoroya::test::plainListing(api, folder, kPeriodStart.year, kPeriodStart.month, kPeriodStart.day,
+                                         contacts) != contacts) {
+            state.SkipWithError("the plain client did not read the listing's contacts");
             break;
         }
     }
+    state.counters["contacts"] = contacts;
 }
 
 BENCHMARK(ListingOfAThousandRows)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(MakeIndexAlone)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(PlainClient)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // The closing lines: the listing beside MakeIndex alone, and the pumps.
 void printSummary(const tokoroya::bench::TimingReporter& timings)
 {
     const auto listing = timings.seconds("ListingOfAThousandRows");
-    const auto baseline = timings.seconds("MakeIndexAlone");
+    const auto baseline = timings.seconds("PlainClient");
     if (!listing || !baseline)
         return;
     std::printf("listing of %d rows out of %u contacts, date change to summary line: %.1f ms\n", kMaxRows,
                 kContacts, *listing * 1000);
-    std::printf("baseline MakeIndex DATE+TIME alone on the same log: %.1f ms\n", *baseline * 1000);
-    std::printf("ratio: %.2f\n", *listing / *baseline);
+    std::printf("baseline plain client, the same library calls over the same contacts: %.1f ms\n",
+                *baseline * 1000);
+    std::printf("ratio: %.2f (target at most 1.3)\n", *listing / *baseline);
     const PumpFigures& figures = fixture().lastListing;
     std::printf("message pumps during the listing: %d; longest gap between two: %.3f ms; "
                 "from the date change to the first: %.1f ms\n",

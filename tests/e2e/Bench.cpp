@@ -1,8 +1,9 @@
 // End-to-end figures in the real window under Wine, each beside a baseline
 // measured in the same run:
 //   listing  1000 rows out of a 200,000-contact log, from the date change to
-//            the summary line, beside the log library's MakeIndex alone; and
-//            the longest time the window took to answer a message meanwhile;
+//            the summary line, beside a plain client making the same log
+//            library calls over the same contacts without a window; and the
+//            longest time the window took to answer a message meanwhile;
 //   lookup   300 rows against the licence stand-in answering at once, per row,
 //            beside a plain client fetching the same 300 pages one by one;
 //   workflow list, look up and write back, per row.
@@ -23,6 +24,7 @@
 #include "loglib/LogLibrary.h"
 #include "lookup/LicenceRequest.h"
 #include "lookup/workers/WinHttpClient.h"
+#include "support/PlainListing.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -33,6 +35,15 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The third number of " ログ更新対象 c／l／p...".
+int periodCountOf(const std::wstring& summary)
+{
+    const std::size_t second = summary.find(L'／', summary.find(L'／') + 1);
+    if (second == std::wstring::npos)
+        throw std::runtime_error("no counts in the status line");
+    return std::stoi(summary.substr(second + 1));
+}
 
 // Sends the window a message every few milliseconds from another thread and
 // keeps the longest time it took to be answered.
@@ -78,19 +89,6 @@ void benchListing()
     hamlog::generateLog(folder.path(), settings);
     folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
 
-    // Baseline: the stand-in's MakeIndex alone, on the same log.
-    loglib::LogLibrary library;
-    const std::string folderSjis = text::wideToSjis(folder.path().wstring()) + "\\";
-    if (!library.bind(folderSjis + "hamlog50.dll"))
-        throw std::runtime_error("cannot load hamlog50.dll");
-    const auto indexStart = Clock::now();
-    const auto made = library.api().MakeIndex((folderSjis + "HAMLOG.hdb").c_str(), "DATE+TIME",
-                                              (folderSjis + "Bench.Ndx").c_str());
-    const double makeIndex = seconds(Clock::now() - indexStart);
-    library.unbind();
-    if (made != 0)
-        throw std::runtime_error("MakeIndex failed");
-
     ProgramUnderTest program(folder);
     click(program.control(L"CheckBox2"));
     sendDateChange(program.control(L"DateTimePicker2"), 2022, 9, 20);
@@ -105,11 +103,29 @@ void benchListing()
         listing = seconds(Clock::now() - start);
         longestGap = probe.longestMilliseconds();
     }
+    const std::wstring summary = program.status();
+    program.close();
+
+    // Baseline: the same calls over the same contacts (those the listing
+    // counted and the one after its last row), without a window.
+    const int contacts = periodCountOf(summary) + 1;
+    loglib::LogLibrary library;
+    const std::string folderSjis = text::wideToSjis(folder.path().wstring()) + "\\";
+    if (!library.bind(folderSjis + "hamlog50.dll"))
+        throw std::runtime_error("cannot load hamlog50.dll");
+    const auto plainStart = Clock::now();
+    const int read = test::plainListing(library.api(), folderSjis, 2021, 1, 1, contacts);
+    const double plain = seconds(Clock::now() - plainStart);
+    if (read != contacts)
+        throw std::runtime_error("the plain client did not read the listing's contacts");
+
     std::printf("listing of 1000 rows out of 200000 contacts, real window: %.3f s (%s)\n", listing,
-                text::wideToUtf8(program.status()).c_str());
-    std::printf("  baseline MakeIndex alone on the same log:               %.3f s   ratio %.2f\n", makeIndex,
-                listing / makeIndex);
-    std::printf("  longest wait for the window to answer during the listing: %.1f ms\n", longestGap);
+                text::wideToUtf8(summary).c_str());
+    std::printf("  baseline plain client, same library calls over the same %d contacts: %.3f s   ratio %.2f"
+                " (target at most 3)\n",
+                contacts, plain, listing / plain);
+    std::printf("  longest wait for the window to answer during the listing: %.1f ms (target at most 50)\n",
+                longestGap);
 }
 
 std::string callsign(int n)

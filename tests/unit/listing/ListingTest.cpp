@@ -6,6 +6,7 @@
 #include "ListingWindow.h"
 #include "shell/Today.h"
 #include "support/TestSupport.h"
+#include "text/Codec.h"
 
 namespace tokoroya::listing::test {
 namespace {
@@ -21,6 +22,7 @@ using rows::colQth;
 using rows::colUpdateNo;
 
 using Calls = std::vector<std::wstring>;
+using tokoroya::test::sjis;
 
 constexpr const wchar_t* kLimitRemark = L"  【最大表示件数の１０００件に達しました】";
 constexpr const wchar_t* kLibraryUnusable = L" ＤＬＬが使用できません";
@@ -485,6 +487,27 @@ TEST_F(TracedListing, EarlyFailuresOpenNothing)
     EXPECT_EQ(calls[0].substr(0, 16), "GetThdllVersion=");
     EXPECT_EQ(calls[1], "MakeIndex(DATE+TIME)=0");
     EXPECT_NE(calls[2], "HamlogOpen=0");
+}
+
+TEST_F(TracedListing, AFolderTooLongForTheLibrarysPathBufferIsNeverHandedToIt)
+{
+    window.listDay({2024, 7, 7});
+    const int rowsBefore = window.list().itemCount();
+    ASSERT_GT(rowsBefore, 0);
+    // Japanese folder names: short in UTF-16 (well within MAX_PATH), but two
+    // bytes a character in Shift-JIS, beyond the library's 260-byte buffer.
+    std::string folder = window.form().programFolder;
+    while (folder.size() < 300)
+        folder += sjis("無線局免許状保管用フォルダ") + "/";
+    ASSERT_LT(text::sjisToWide(folder).size(), 200u);
+    window.form().programFolder = folder;
+    window.clearTrace();
+
+    window.listDay({2024, 7, 8});
+    EXPECT_EQ(window.status(), kIndexNotMade);
+    EXPECT_EQ(window.trace(), (std::vector<std::string>{"GetThdllVersion=" + std::to_string(0x50400)}))
+        << "neither MakeIndex, HamlogOpen nor idx_open sees the path";
+    EXPECT_EQ(window.list().itemCount(), rowsBefore) << "the list stays as it was";
 }
 
 } // namespace
