@@ -1,5 +1,7 @@
 #include "lookup/LookupRun.h"
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "lookup/LicencePage.h"
@@ -66,6 +68,29 @@ private:
     LookupEnd lookUpRow(int row, TMyThread& worker)
     {
         const std::string callsign = prepareCallsign(rows_.at(row).log.call);
+        std::optional<LicencePage> answer = answerGivenBefore(callsign);
+        if (!answer) {
+            const LookupEnd fetched = fetch(row, worker, callsign, answer);
+            if (fetched != LookupEnd::AllRows)
+                return fetched;
+        }
+        if (answer->verdict == Verdict::Maintenance)
+            return LookupEnd::Maintenance;
+        remember(callsign, *answer);
+        takeVerdict(row, std::move(*answer));
+
+        host_.showStatus(counters_.text() + L"    免許情報検索中... 件数 " + leftAligned4(row + 1)
+                         + L"  ( ESCキー：検索強制終了 )");
+        if (!pumpOnce())
+            return LookupEnd::Closing;
+        if (host_.abortRequested())
+            return abortFrom(row + 1);
+        return LookupEnd::AllRows;
+    }
+
+    // Hands the row's callsign to its worker and reads the page it brings.
+    LookupEnd fetch(int row, TMyThread& worker, const std::string& callsign, std::optional<LicencePage>& answer)
+    {
         worker.Url = licenceRequestUrl(baseUrl_, callsign);
         worker.StartRequested.set();
         if (!waitWhile([&] { return !worker.Busy.isSet(); })) {
@@ -83,33 +108,37 @@ private:
         const int httpStatus = worker.HttpStatus;
         if (!pumpOnce())
             return LookupEnd::Closing;
-
         if (statusCode != 200)
             return LookupEnd::ConnectionError;
-        if (!takeVerdict(row, page, callsign, httpStatus))
-            return LookupEnd::Maintenance;
 
-        host_.showStatus(counters_.text() + L"    免許情報検索中... 件数 " + leftAligned4(row + 1)
-                         + L"  ( ESCキー：検索強制終了 )");
-        if (!pumpOnce())
-            return LookupEnd::Closing;
-        if (host_.abortRequested())
-            return abortFrom(row + 1);
-        return LookupEnd::AllRows;
-    }
-
-    // False for a maintenance page, which stops the run.
-    bool takeVerdict(int row, const std::string& page, const std::string& callsign, int httpStatus)
-    {
-        LicencePage answer = readLicencePage(page, callsign);
-        if (answer.verdict == Verdict::Maintenance)
-            return false;
+        answer = readLicencePage(page, callsign);
         // An error page of the server says nothing about the station: taking
         // it as "no record" would later write that into a licensed station's
         // log entry.
-        if (!isSuccessStatus(httpStatus))
-            answer.verdict = Verdict::ServiceBusy;
+        if (answer->verdict != Verdict::Maintenance && !isSuccessStatus(httpStatus))
+            answer->verdict = Verdict::ServiceBusy;
+        return LookupEnd::AllRows;
+    }
 
+    // Rows of the same station are asked once per run: a later row takes
+    // the address or the "no record" found for an earlier one. A busy
+    // answer says nothing of the station, so its callsign is asked again.
+    std::optional<LicencePage> answerGivenBefore(const std::string& callsign) const
+    {
+        const auto known = answered_.find(callsign);
+        if (known == answered_.end())
+            return std::nullopt;
+        return known->second;
+    }
+
+    void remember(const std::string& callsign, const LicencePage& answer)
+    {
+        if (answer.verdict == Verdict::AddressFound || answer.verdict == Verdict::NoRecord)
+            answered_.emplace(callsign, answer);
+    }
+
+    void takeVerdict(int row, LicencePage answer)
+    {
         switch (answer.verdict) {
         case Verdict::ServiceBusy:
             ++result_.busyCount;
@@ -128,7 +157,6 @@ private:
         case Verdict::Maintenance:
             break;
         }
-        return true;
     }
 
     // Rows from `firstUnread` on were not looked up in this run: none of
@@ -194,6 +222,7 @@ private:
     LookupHost& host_;
     int rowCount_ = 0;
     LookupResult result_;
+    std::map<std::string, LicencePage> answered_;  // by prepared callsign
 };
 
 } // namespace

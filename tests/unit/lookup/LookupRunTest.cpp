@@ -354,6 +354,55 @@ TEST_P(LookupRunEscape, FinishesTheCurrentRowUnchecksTheRestAndResolvesCodes)
 // In the first group, at the first row of the second, and on the last row.
 INSTANTIATE_TEST_SUITE_P(Rows, LookupRunEscape, ::testing::Values(2, 5, 7));
 
+TEST_F(LookupRunTest, RowsOfTheSameStationAreAskedOncePerRun)
+{
+    // Nine rows, four stations: two of them logged also portable or in lower case.
+    const std::vector<std::string> logged = {"JA1AAA",   "JA1AAB", "JA1AAA", "JA1AAC", "ja1aab/1",
+                                             "JA1AAD",   "JA1AAA", "JA1AAC", "JA1AAD"};
+    openWithLog(plainContacts(logged));
+    ASSERT_TRUE(window.checkBox(1).click());  // "全表示": the portable row too
+    ASSERT_EQ(window.list().itemCount(), 9);
+    service.answer("JA1AAA", addressReply(kAddress));
+    service.answer("JA1AAB", addressReply("愛知県名古屋市中区"));
+    service.answer("JA1AAC", noRecordReply());
+    service.answer("JA1AAD", addressReply(kAddress));
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns(), (std::vector<std::wstring>{L"JA1AAA", L"JA1AAB", L"JA1AAC", L"JA1AAD"}));
+    const std::vector<std::wstring> expected = {kAddressText, L"愛知県名古屋市中区", kAddressText, kNoLicence,
+                                                L"愛知県名古屋市中区", kAddressText, kAddressText, kNoLicence,
+                                                kAddressText};
+    EXPECT_EQ(window.column(colLicenceAddress), expected);
+    EXPECT_EQ(window.column(colFoundCode), (std::vector<std::wstring>{kAddressCode, L"", kAddressCode, L"", L"",
+                                                                      kAddressCode, kAddressCode, L"", kAddressCode}));
+    EXPECT_FALSE(window.list().checked(3));
+    EXPECT_FALSE(window.list().checked(7));
+    // Every row has its progress line and is counted, reused or not.
+    EXPECT_EQ(progressLines().size(), 9u);
+    EXPECT_NE(window.status().find(L"【 免許情報なし件数 2 】"), std::wstring::npos) << window.status();
+}
+
+TEST_F(LookupRunTest, ABusyAnswerIsNotReusedTheNextRowAsksAgain)
+{
+    openWithCalls({"JA1AAA", "JA1AAB", "JA1AAA", "JA1AAA"});
+    service.answer("JA1AAB", addressReply(kAddress));
+    service.answer("JA1AAA", held(busyReply()));
+    // While the first answer (busy) is held back, the service recovers.
+    whileFetching("JA1AAA", [&] { service.answer("JA1AAA", addressReply(kAddress)); });
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns(), (std::vector<std::wstring>{L"JA1AAA", L"JA1AAB", L"JA1AAA"}))
+        << "asked again after the busy answer, then reused";
+    EXPECT_EQ(window.cell(0, colLicenceAddress), kBusy);
+    EXPECT_FALSE(window.list().checked(0));
+    EXPECT_NE(window.cell(2, colLicenceAddress), kBusy);
+    EXPECT_NE(window.cell(3, colLicenceAddress), kBusy);
+    EXPECT_TRUE(window.list().checked(2));
+    EXPECT_TRUE(window.list().checked(3));
+}
+
 TEST_F(LookupRunTest, ProgressLineShowsTheCountersAndTheRowNumberInFourPlaces)
 {
     // 41 contacts of the day: 30 plain ones, listed; 11 with QTH and Code,
