@@ -6,7 +6,9 @@
 //            longest time the window took to answer a message meanwhile;
 //   lookup   300 rows against the licence stand-in answering at once, per row,
 //            beside a plain client fetching the same 300 pages one by one;
-//   workflow list, look up and write back, per row.
+//   workflow list, look up and write back, per row;
+//   reuse    a day of 300 contacts with 100 distinct callsigns: requests made
+//            and time per row, beside the same day with 300 distinct ones.
 #include <windows.h>
 
 #include <atomic>
@@ -203,6 +205,63 @@ void benchLookupAndWorkflow()
     DeleteFileA(("Z:" + fixtures).c_str());
 }
 
+// One lookup run over a day of `calls` in the real window: requests the
+// stand-in served and seconds per row.
+struct LookupFigures {
+    int requests = 0;
+    double perRow = 0;
+};
+
+LookupFigures lookUpDay(const std::vector<std::string>& calls)
+{
+    const char* places[] = {"東京都千代田区", "東京都中央区", "愛知県名古屋市中区", "大阪府大阪市北区"};
+    const std::string fixtures = "/tmp/tokoroya-bench-reuse.csv";
+    std::string licenceCsv;
+    std::string logCsv = "CALL,DATE,TIME\n";
+    const std::string date = dateText(today());
+    for (std::size_t n = 0; n < calls.size(); ++n) {
+        licenceCsv += calls[n] + ",address," + places[n % 4] + "\n";
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02dJ", static_cast<int>(n / 60 % 24), static_cast<int>(n % 60));
+        logCsv += calls[n] + "," + date + "," + time + "\n";
+    }
+    test::writeFile("Z:" + fixtures, licenceCsv);
+    HamlogFolder folder;
+    folder.installProgram();
+    folder.installLogLibrary();
+    folder.writeLog(logCsv);
+    folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    LicenceStandin standin({fixtures});
+    ProgramUnderTest program(folder);
+    const auto start = Clock::now();
+    postClick(program.control(L"Button1"));
+    if (!program.waitUntil([&] { return program.status().find(L"免許情報検索を終了しました") != std::wstring::npos; },
+                           std::chrono::minutes(5)))
+        throw std::runtime_error("the lookup run did not end");
+    LookupFigures figures;
+    figures.perRow = seconds(Clock::now() - start) / static_cast<double>(calls.size());
+    figures.requests = standin.requestCount();
+    DeleteFileA(("Z:" + fixtures).c_str());
+    return figures;
+}
+
+void benchLookupReuse()
+{
+    constexpr int kRows = 300;
+    std::vector<std::string> repeated;
+    std::vector<std::string> distinct;
+    for (int n = 0; n < kRows; ++n) {
+        repeated.push_back(callsign(n % 100));
+        distinct.push_back(callsign(n));
+    }
+    const LookupFigures reused = lookUpDay(repeated);
+    const LookupFigures baseline = lookUpDay(distinct);
+    std::printf("lookup run over %d rows with 100 distinct callsigns: %d requests, %.2f ms per row\n", kRows,
+                reused.requests, reused.perRow * 1000);
+    std::printf("  baseline, %d distinct callsigns (nothing to reuse): %d requests, %.2f ms per row   ratio %.2f\n",
+                kRows, baseline.requests, baseline.perRow * 1000, reused.perRow / baseline.perRow);
+}
+
 } // namespace
 
 int main()
@@ -210,6 +269,7 @@ int main()
     try {
         benchListing();
         benchLookupAndWorkflow();
+        benchLookupReuse();
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_bench: %s\n", error.what());

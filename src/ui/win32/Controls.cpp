@@ -223,6 +223,8 @@ LRESULT CALLBACK Win32ListView::subclassProc(HWND list, UINT message, WPARAM wPa
         if (wParam == L' ')
             return 0;  // the Space key toggled the mark on its way down
         break;
+    case LVM_SETITEMSTATE:
+        return view.onSetItemState(wParam, *reinterpret_cast<const LVITEMW*>(lParam), lParam);
     case WM_TIMER:
         if (wParam == kPaintTimer) {
             view.resumePainting();
@@ -262,6 +264,28 @@ bool Win32ListView::onKeyDown(WPARAM key)
     if (row >= 0)
         requestOtherMark(row);
     return true;
+}
+
+// Another program (or this one) sets a row's state image: that is a request
+// for the mark; the rest of the state (selection, focus) is the list's own.
+LRESULT Win32ListView::onSetItemState(WPARAM row, const LVITEMW& item, LPARAM original)
+{
+    const UINT image = (item.stateMask & LVIS_STATEIMAGEMASK) ? stateImageOf(item.state) : 0;
+    if (image == kUncheckedImage || image == kCheckedImage) {
+        const auto target = static_cast<int>(row);
+        const int first = target < 0 ? 0 : target;
+        const int last = target < 0 ? itemCount() - 1 : target;
+        for (int each = first; each <= last && each < itemCount(); ++each) {
+            if (onCheckRequest && checked(each) != (image == kCheckedImage))
+                onCheckRequest(each, image == kCheckedImage);
+        }
+    }
+    LVITEMW rest = item;
+    rest.stateMask &= ~LVIS_STATEIMAGEMASK;
+    if (rest.stateMask == 0)
+        return TRUE;
+    return DefSubclassProc(window_, LVM_SETITEMSTATE, row,
+                           rest.stateMask == item.stateMask ? original : reinterpret_cast<LPARAM>(&rest));
 }
 
 void Win32ListView::requestOtherMark(int row)
@@ -394,23 +418,18 @@ void Win32ListView::answerDisplayInfo(LVITEMW& item) const
     }
 }
 
-// A new state image is a request for that mark; other state changes
-// (selection, focus) are reported as they are.
+// The list keeps only selection and focus; their changes are reported as
+// state changes.
 void Win32ListView::onItemChanged(const NMLISTVIEW& change)
 {
-    if ((change.uChanged & LVIF_STATE) == 0) {
-        if (onChange && (change.uChanged & (LVIF_TEXT | LVIF_IMAGE)))
-            onChange(change.iItem, (change.uChanged & LVIF_TEXT) ? ItemChange::Text : ItemChange::Image);
+    if (!onChange)
         return;
-    }
-    const UINT image = stateImageOf(change.uNewState);
-    if (image != 0 && image != stateImageOf(change.uOldState) && change.iItem >= 0) {
-        if (onCheckRequest && change.iItem < itemCount() && checked(change.iItem) != (image == kCheckedImage))
-            onCheckRequest(change.iItem, image == kCheckedImage);
-        return;
-    }
-    if (onChange)
+    if (change.uChanged & LVIF_STATE)
         onChange(change.iItem, ItemChange::State);
+    else if (change.uChanged & LVIF_TEXT)
+        onChange(change.iItem, ItemChange::Text);
+    else if (change.uChanged & LVIF_IMAGE)
+        onChange(change.iItem, ItemChange::Image);
 }
 
 void Win32ListView::onDpiChanged(int dpi)

@@ -124,6 +124,7 @@ private:
     static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     bool onMouseDown(LPARAM where);
     bool onKeyDown(WPARAM key);
+    LRESULT onSetItemState(WPARAM row, const LVITEMW& item, LPARAM original);
     void requestOtherMark(int row);
     void answerDisplayInfo(LVITEMW& item) const;
     void onItemChanged(const NMLISTVIEW& change);
