@@ -174,6 +174,11 @@ void TForm1::bindEvents()
     CheckBox7->onClick = [this] { CheckBox7Click(); };
     ListView1->onChange = [this](int row, ui::ItemChange change) { ListView1Change(row, change); };
     form->onKeyPress = [this](wchar_t key) { FormKeyPress(key); };
+    // F5 re-lists as "再読込" does, but never into a running operation.
+    form->onRefreshKey = [this] {
+        if (runningOperation() == Operation::None)
+            DateTimePicker1Change();
+    };
     form->onCloseQuery = [this] { return onCloseQuery(); };
     form->onClose = [this] { FormClose(); };
 }

@@ -134,10 +134,14 @@ fs::path backupFolder(std::string_view programFolder)
 
 std::string backupFileName(const LocalTime& time, int sequence)
 {
-    std::string name = std::string(kNamePrefix) + compactStamp(time);
-    if (sequence > 1)
-        name += "-" + std::to_string(sequence);
-    return name + std::string(kNameSuffix);
+    std::string name(kNamePrefix);
+    name.append(compactStamp(time));
+    if (sequence > 1) {
+        name.push_back('-');
+        name.append(std::to_string(sequence));
+    }
+    name.append(kNameSuffix);
+    return name;
 }
 
 bool isBackupFileName(std::string_view name)

@@ -375,6 +375,13 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN:
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_KEYDOWN:
+        if (wParam == VK_F5) {
+            if (onRefreshKey)
+                onRefreshKey();
+            return 0;
+        }
+        break;
     case WM_CHAR:
         if (onKeyPress)
             onKeyPress(static_cast<wchar_t>(wParam));
