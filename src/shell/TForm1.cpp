@@ -25,7 +25,7 @@ constexpr ui::Date kEarliestDate{1950, 1, 1};
 constexpr ui::Date kLatestDate{2049, 12, 31};
 
 constexpr const wchar_t* kCaption =
-    L"Tokoroya v2.01"
+    L"Tokoroya v" TOKOROYA_VERSION_TEXT
     L"     "
     L"Tokoroya developers"
     L"      "
