@@ -28,7 +28,7 @@ constexpr ui::Date kEarliestDate{1950, 1, 1};
 constexpr ui::Date kLatestDate{2049, 12, 31};
 
 constexpr const wchar_t* kCaption =
-    L"Tokoroya v2.01"
+    L"Tokoroya v" TOKOROYA_VERSION_TEXT
     L"     "
     L"Tokoroya developers"
     L"      "
@@ -183,6 +183,11 @@ void TForm1::bindEvents()
     ListView1->onChange = [this](int row, ui::ItemChange change) { ListView1Change(row, change); };
     ListView1->onCheckRequest = [this](int row, bool checked) { rows_.setChecked(row, checked); };
     form->onKeyPress = [this](wchar_t key) { FormKeyPress(key); };
+    // F5 re-lists as "再読込" does, but never into a running operation.
+    form->onRefreshKey = [this] {
+        if (runningOperation() == Operation::None)
+            DateTimePicker1Change();
+    };
     form->onCloseQuery = [this] { return onCloseQuery(); };
     form->onClose = [this] { FormClose(); };
 }

@@ -170,6 +170,8 @@ public:
                                                       const std::wstring& format) = 0;
 
     std::function<void(wchar_t key)> onKeyPress;  // keys that reach the window itself
+    // F5 pressed anywhere in the window (the usual key for "show again").
+    std::function<void()> onRefreshKey;
     // The user or close() asks the window to close; answer false to keep it
     // open for now.
     std::function<bool()> onCloseQuery;
@@ -201,6 +203,14 @@ public:
     virtual std::wstring programPath() const = 0;
     // Runs the message loop until the main form has closed.
     virtual void run() = 0;
+
+    // Progress of a long operation on the main window's task-bar button:
+    // `done` of `total`, the error state (the operation stopped on a
+    // failure; the bar keeps its last value), or nothing. Where the platform
+    // shows no progress there, nothing happens.
+    virtual void setProgress(int done, int total) = 0;
+    virtual void setProgressError() = 0;
+    virtual void clearProgress() = 0;
 };
 
 } // namespace tokoroya::ui

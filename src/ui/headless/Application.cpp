@@ -71,6 +71,21 @@ bool Application::confirm(Point where, const std::wstring& text, const std::wstr
 
 void Application::showException(const std::exception& error) { shownExceptions_.emplace_back(error.what()); }
 
+void Application::setProgress(int done, int total)
+{
+    progress_ = Progress{Progress::State::Normal, done, total};
+}
+
+void Application::setProgressError()
+{
+    progress_.state = Progress::State::Error;
+}
+
+void Application::clearProgress()
+{
+    progress_ = Progress{};
+}
+
 void Application::run()
 {
     while (mainForm_ && !mainForm_->closed()) {

@@ -35,6 +35,9 @@ public:
     // Pumps until the main form has closed. When nothing is left queued the
     // user closes the window; if it stays open even then, run returns.
     void run() override;
+    void setProgress(int done, int total) override;
+    void setProgressError() override;
+    void clearProgress() override;
 
     // --- scripting -------------------------------------------------------
     // Runs `action` during the `pumps`-th pump from now (1 = the next one).
@@ -61,6 +64,15 @@ public:
     void resetPumpStatistics();
     // what() of every exception shown, in order.
     const std::vector<std::string>& shownExceptions() const { return shownExceptions_; }
+    // The task-bar progress as last set.
+    struct Progress {
+        enum class State { None, Normal, Error };
+        State state = State::None;
+        int done = 0;
+        int total = 0;
+        bool operator==(const Progress&) const = default;
+    };
+    const Progress& progress() const { return progress_; }
     // The form made first, while it exists.
     Form* mainForm() const { return mainForm_; }
 
@@ -81,6 +93,7 @@ private:
     std::vector<std::string> shownExceptions_;
     std::wstring programPath_;
     Size fullScreenClientSize_{1920, 1017};
+    Progress progress_;
     Form* mainForm_ = nullptr;
 };
 

@@ -39,6 +39,14 @@ void Form::pressKey(wchar_t key)
     });
 }
 
+void Form::pressRefreshKey()
+{
+    state_->dispatch([&] {
+        if (onRefreshKey)
+            onRefreshKey();
+    });
+}
+
 const std::wstring& Form::nameOf(ui::Panel& parent) { return asHeadless(parent).name(); }
 
 std::unique_ptr<ui::Panel> Form::addPanel(const ControlSpec& spec)

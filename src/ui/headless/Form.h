@@ -47,6 +47,8 @@ public:
 
     // A key reaches the window itself.
     void pressKey(wchar_t key);
+    // F5 is pressed in the window.
+    void pressRefreshKey();
 
     // The living control called `name`, as its headless type; nullptr when
     // there is none of that kind.

@@ -1,6 +1,8 @@
 #pragma once
 // Places and sizes are given at 96 DPI; these functions turn them into the
 // monitor's pixels and keep children in place when their parent is resized.
+#include <vector>
+
 #include "ui/Widgets.h"
 
 namespace tokoroya::ui::win32 {
@@ -28,5 +30,41 @@ constexpr int scaleToDpi(int length96, int dpi)
 // - touching the top only: it keeps its top and height (a top band).
 // Edges rather than sizes are scaled, so neighbours meet without a gap.
 Bounds placeChild(Bounds design, Size parentDesign, Size parentActual, int dpi);
+
+} // namespace tokoroya::ui::win32
+
+namespace tokoroya::ui::win32 {
+
+// The top band: a row of controls that flows into two rows when the window
+// is too narrow for one, so that every control stays visible.
+struct BandItem {
+    Bounds design;         // at 96 DPI within the band as designed
+    bool visible = true;
+    int neededWidth = 0;   // at 96 DPI; a control that needs more than its
+                           // design width gets it and pushes those after it
+};
+
+struct BandFlow {
+    std::vector<Bounds> places;  // per item, at 96 DPI within the band
+    Size size;                   // the band's size at 96 DPI
+    bool wrapped = false;
+};
+
+// The gap kept between a widened control and the next one.
+inline constexpr int kBandGap = 4;
+
+// Lays the items out for a band `available` pixels wide at 96 DPI: in one
+// row when it fits (the design's margin at the right included), otherwise
+// in two, split between controls where the first row is the longest that
+// fits; the second row starts where the first does, one band height lower.
+BandFlow flowBand(const std::vector<BandItem>& items, Size bandDesign, int available);
+
+// The width one row needs, and the least width at which every control is
+// still visible (two rows where one does not fit).
+int bandRowWidth(const std::vector<BandItem>& items, Size bandDesign);
+int bandMinimumWidth(const std::vector<BandItem>& items, Size bandDesign);
+
+// A rectangle at 96 DPI in pixels at `dpi` (edges scaled).
+Bounds scaleBounds(Bounds design, int dpi);
 
 } // namespace tokoroya::ui::win32

@@ -11,6 +11,11 @@
 namespace tokoroya::ui::win32 {
 namespace {
 
+bool isRefreshKeyDown(const MSG& message)
+{
+    return message.message == WM_KEYDOWN && message.wParam == VK_F5;
+}
+
 bool isEscapeDown(const MSG& message)
 {
     return (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && message.wParam == VK_ESCAPE;
@@ -53,6 +58,10 @@ void Win32Application::dispatch(MSG& message)
 {
     const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (const Win32Form* form = Win32Form::fromHandle(root)) {
+        if (isRefreshKeyDown(message)) {
+            SendMessageW(form->handle(), WM_KEYDOWN, VK_F5, message.lParam);
+            return;
+        }
         if (isEscapeDown(message) && form->takesEscapeFrom(message.hwnd)) {
             SendMessageW(form->handle(), WM_CHAR, VK_ESCAPE, message.lParam);
             return;
@@ -66,6 +75,11 @@ void Win32Application::dispatch(MSG& message)
 
 // Boxes belong to the main window, so it takes no input while one is open,
 // even when the program is not in the foreground.
+HWND Win32Application::mainWindow() const
+{
+    return mainForm_ ? mainForm_->handle() : nullptr;
+}
+
 HWND Win32Application::boxOwner() const
 {
     if (mainForm_ && mainForm_->handle())
@@ -131,6 +145,21 @@ std::wstring Win32Application::programPath() const
         }
         path.resize(path.size() * 2);  // cut short: the path is longer
     }
+}
+
+void Win32Application::setProgress(int done, int total)
+{
+    taskbarProgress_.show(mainWindow(), done, total);
+}
+
+void Win32Application::setProgressError()
+{
+    taskbarProgress_.showError(mainWindow());
+}
+
+void Win32Application::clearProgress()
+{
+    taskbarProgress_.clear(mainWindow());
 }
 
 void Win32Application::run()

@@ -11,6 +11,7 @@
 
 #include "ui/Widgets.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/TaskbarProgress.h"
 
 namespace tokoroya::ui::win32 {
 
@@ -39,6 +40,9 @@ public:
     void showException(const std::exception& error) override;
     std::wstring programPath() const override;
     void run() override;
+    void setProgress(int done, int total) override;
+    void setProgressError() override;
+    void clearProgress() override;
 
     // Where exceptions are shown instead of the error box (for tests); an
     // empty function restores the box.
@@ -55,9 +59,12 @@ private:
     // Translates and dispatches one message as the main loop does.
     void dispatch(MSG& message);
     HWND boxOwner() const;
+    HWND mainWindow() const;
 
     HINSTANCE instance_;
     DpiFunctions dpi_;
+    ComApartment com_;  // before the progress, which releases its object first
+    TaskbarProgress taskbarProgress_;
     ExceptionPresenter exceptionPresenter_;
     const Win32Form* mainForm_ = nullptr;
 };

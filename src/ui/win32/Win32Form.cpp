@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -130,7 +131,9 @@ Point Win32Form::screenOrigin() const
 void Win32Form::show()
 {
     // The first time, the way the program was started asks for (normal,
-    // minimised, maximised).
+    // minimised, maximised), in a size that fits the screen.
+    if (!shownBefore_)
+        fitToWorkArea();
     ShowWindow(window_, std::exchange(shownBefore_, true) ? SW_SHOW : SW_SHOWDEFAULT);
     if (!IsChild(window_, GetFocus())) {
         if (const HWND first = GetNextDlgTabItem(window_, nullptr, FALSE))
@@ -157,6 +160,11 @@ std::unique_ptr<Panel> Win32Form::addPanel(const ControlSpec& spec)
 {
     const ChildKind kind{kPanelClassName.data(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L""};
     const HWND panel = createChild(window_, designClientSize_, kind, spec, FontFace::Gothic);
+    const bool topBand = spec.bounds.top <= 0 && spec.bounds.top + spec.bounds.height < designClientSize_.height;
+    if (!band_ && topBand) {
+        band_ = panel;
+        bandDesign_ = spec.bounds;
+    }
     return std::make_unique<Win32Panel>(panel, routes_, spec.bounds);
 }
 
@@ -223,6 +231,9 @@ std::unique_ptr<DatePicker> Win32Form::addDatePicker(Panel& parent, const Contro
     const ChildKind kind{DATETIMEPICK_CLASSW, DTS_SHORTDATEFORMAT | WS_TABSTOP, 0, L""};
     const HWND picker = createChild(panel.handle(), panel.designSize(), kind, spec, FontFace::Gothic);
     SendMessageW(picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format.c_str()));
+    placements_.back().datePicker = true;
+    measureDatePickers();
+    layOut();
     return std::make_unique<Win32DatePicker>(picker, routes_);
 }
 
@@ -246,6 +257,8 @@ HWND Win32Form::createChild(HWND parent, Size parentDesign, const ChildKind& kin
     placements_.push_back(Placement{child, parentDesign, spec.bounds, font, !spec.hint.empty()});
     if (!spec.hint.empty())
         addHint(child, spec.hint);
+    if (band_ && parent == band_)
+        layOut();  // the band flows as a whole
     return child;
 }
 
@@ -317,11 +330,33 @@ void Win32Form::sizeClientArea()
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The top band flows for the client width; what lies below it moves down by
+// as much as the band grows.
 void Win32Form::layOut()
 {
+    const Size client = clientSizeOf(window_);
+    const auto items = bandItems();
+    const int available = client.width * kDesignDpi / dpi_;
+    const BandFlow flow = band_ ? flowBand(items, Size{bandDesign_.width, bandDesign_.height}, available) : BandFlow{};
+    const int grow = band_ ? flow.size.height - bandDesign_.height : 0;
+    const int bandBottom = bandDesign_.top + bandDesign_.height;
+    std::size_t bandIndex = 0;
     for (const Placement& placement : placements_) {
         const HWND parent = GetParent(placement.window);
-        const Bounds place = placeChild(placement.design, placement.parentDesign, clientSizeOf(parent), dpi_);
+        Bounds place;
+        if (band_ && parent == band_) {
+            place = scaleBounds(flow.places[bandIndex++], dpi_);
+        } else if (parent == window_) {
+            Bounds design = placement.design;
+            if (placement.window == band_)
+                design.height += grow;
+            else if (design.top >= bandBottom)
+                design.top += grow;
+            const Size formDesign{designClientSize_.width, designClientSize_.height + grow};
+            place = placeChild(design, formDesign, client, dpi_);
+        } else {
+            place = placeChild(placement.design, placement.parentDesign, clientSizeOf(parent), dpi_);
+        }
         SetWindowPos(placement.window, nullptr, place.left, place.top, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         if (placement.hinted && tooltip_) {
@@ -333,6 +368,91 @@ void Win32Form::layOut()
             SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&onArea));
         }
     }
+}
+
+std::vector<BandItem> Win32Form::bandItems() const
+{
+    std::vector<BandItem> items;
+    for (const Placement& placement : placements_) {
+        if (!band_ || GetParent(placement.window) != band_)
+            continue;
+        const bool visible = (GetWindowLongPtrW(placement.window, GWL_STYLE) & WS_VISIBLE) != 0;
+        items.push_back(BandItem{placement.design, visible, placement.neededWidth});
+    }
+    return items;
+}
+
+// A date picker needs its widest date, the drop-down button, its border and
+// a little air on both sides of the text.
+void Win32Form::measureDatePickers()
+{
+    for (Placement& placement : placements_) {
+        if (!placement.datePicker)
+            continue;
+        const ScreenDcHandle dc(GetDC(nullptr));
+        if (!dc)
+            continue;
+        const HGDIOBJ previous = SelectObject(dc.get(), fontFor(placement.font));
+        int textWidth = 0;
+        for (const wchar_t* sample : {L"2026/12/17", L"8888/88/88", L"0000/00/00"}) {
+            SIZE extent{};
+            GetTextExtentPoint32W(dc.get(), sample, static_cast<int>(std::wcslen(sample)), &extent);
+            textWidth = std::max(textWidth, static_cast<int>(extent.cx));
+        }
+        SelectObject(dc.get(), previous);
+        const int frame = 2 * (GetSystemMetrics(SM_CXEDGE) + scaleToDpi(3, dpi_));
+        const int needed = textWidth + GetSystemMetrics(SM_CXVSCROLL) + frame;
+        placement.neededWidth = (needed * kDesignDpi + dpi_ - 1) / dpi_;
+    }
+}
+
+Size Win32Form::minimumClientSize() const
+{
+    if (!band_)
+        return Size{0, 0};
+    const auto items = bandItems();
+    const Size bandSize{bandDesign_.width, bandDesign_.height};
+    const int width = bandMinimumWidth(items, bandSize);
+    int height = flowBand(items, bandSize, width).size.height + kMinimumFillHeight;
+    for (const Placement& placement : placements_) {
+        const bool onForm = GetParent(placement.window) == window_ && placement.window != band_;
+        const bool bottomBand = placement.design.top > 0 &&
+                                placement.design.top + placement.design.height >= designClientSize_.height;
+        if (onForm && bottomBand)
+            height += placement.design.height;
+    }
+    return Size{width, height};
+}
+
+Size Win32Form::minimumClientArea() const
+{
+    const Size least = minimumClientSize();
+    return Size{scaleToDpi(least.width, dpi_), scaleToDpi(least.height, dpi_)};
+}
+
+// At start the window takes its designed size (wider if a control needs
+// it) where the monitor's work area has room, and no more than that area.
+void Win32Form::fitToWorkArea()
+{
+    const int oneRow = band_ ? bandRowWidth(bandItems(), Size{bandDesign_.width, bandDesign_.height}) : 0;
+    const RECT client{0, 0, scaleToDpi(std::max(designClientSize_.width, oneRow), dpi_),
+                      scaleToDpi(designClientSize_.height, dpi_)};
+    const RECT wanted = application_.dpiFunctions().windowRectForClient(client, kFormStyle, kFormExStyle, dpi_);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    const int width = static_cast<int>(std::min(wanted.right - wanted.left, work.right - work.left));
+    const int height = static_cast<int>(std::min(wanted.bottom - wanted.top, work.bottom - work.top));
+    RECT now{};
+    GetWindowRect(window_, &now);
+    const int left = std::clamp(static_cast<int>(now.left), static_cast<int>(work.left),
+                                static_cast<int>(work.right) - width);
+    const int top = std::clamp(static_cast<int>(now.top), static_cast<int>(work.top),
+                               static_cast<int>(work.bottom) - height);
+    SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    layOut();
 }
 
 void Win32Form::onDpiChanged(int dpi, const RECT& suggested)
@@ -349,6 +469,7 @@ void Win32Form::onDpiChanged(int dpi, const RECT& suggested)
         SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaleToDpi(kHintWidth, dpi_));
     }
     routes_->forEach([dpi](EventTarget& target) { target.onDpiChanged(dpi); });
+    measureDatePickers();
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     layOut();
@@ -369,6 +490,13 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN:
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_KEYDOWN:
+        if (wParam == VK_F5) {
+            if (onRefreshKey)
+                onRefreshKey();
+            return 0;
+        }
+        break;
     case WM_CHAR:
         if (onKeyPress)
             onKeyPress(static_cast<wchar_t>(wParam));
@@ -383,6 +511,25 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam != SIZE_MINIMIZED)
             layOut();
         return 0;
+    case WM_GETMINMAXINFO: {
+        const Size least = minimumClientArea();
+        if (least.width > 0) {
+            const RECT frame = application_.dpiFunctions().windowRectForClient(
+                RECT{0, 0, least.width, least.height}, kFormStyle, kFormExStyle, dpi_);
+            // Never larger than the screen's work area: the window must fit.
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            LONG width = frame.right - frame.left;
+            LONG height = frame.bottom - frame.top;
+            if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+                width = std::min(width, monitor.rcWork.right - monitor.rcWork.left);
+                height = std::min(height, monitor.rcWork.bottom - monitor.rcWork.top);
+            }
+            auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+            limits.ptMinTrackSize = POINT{width, height};
+        }
+        return 0;
+    }
     case WM_DPICHANGED:
         onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;

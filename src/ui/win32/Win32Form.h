@@ -14,6 +14,7 @@
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/EventRoutes.h"
 #include "ui/win32/Handles.h"
+#include "ui/win32/Layout.h"
 
 namespace tokoroya::ui::win32 {
 
@@ -56,6 +57,13 @@ public:
 
     int dpi() const noexcept { return dpi_; }
 
+    // The least client size (at the current DPI) at which the top band, with
+    // its controls in two rows, and the bottom band are wholly visible.
+    Size minimumClientArea() const;
+
+    // Height of the list between the bands that the smallest window keeps, at 96 DPI.
+    static constexpr int kMinimumFillHeight = 60;
+
 private:
     friend class BaseWindow<Win32Form>;
 
@@ -67,6 +75,8 @@ private:
         Bounds design;
         FontFace font;
         bool hinted;
+        bool datePicker = false;  // needs room for its date in its font
+        int neededWidth = 0;      // at 96 DPI; 0 for the design width
     };
     struct ChildKind {
         const wchar_t* windowClass;
@@ -93,10 +103,16 @@ private:
     void createTooltip();
     void addHint(HWND control, const std::wstring& hint);
     void sizeClientArea();
+    void fitToWorkArea();
     void layOut();
+    void measureDatePickers();
+    std::vector<BandItem> bandItems() const;
+    Size minimumClientSize() const;  // at 96 DPI
 
     Win32Application& application_;
     Size designClientSize_;
+    HWND band_ = nullptr;  // the top band, whose controls flow into two rows when narrow
+    Bounds bandDesign_;
     int dpi_;
     std::wstring gothicFace_;
     std::wstring minchoFace_;

@@ -515,6 +515,36 @@ TEST_F(WindowTest, AListingAskedForDuringAListingRunsOnceAfterIt)
     EXPECT_TRUE(application.shownExceptions().empty());
 }
 
+TEST_F(WindowTest, F5ReListsOnlyWhenNoOperationRuns)
+{
+    prepareLogOfToday(4);
+    open();
+    const int pumpsPerListing = pumpsOfOneListing();
+    ASSERT_GT(pumpsPerListing, 0);
+
+    int before = application.pumpCount();
+    window->showStatus(L" before F5");
+    form().pressRefreshKey();
+    EXPECT_EQ(application.pumpCount() - before, pumpsPerListing) << "F5 at rest lists once";
+    EXPECT_NE(status(), L" before F5");
+    EXPECT_EQ(window->ListView1->itemCount(), 4);
+
+    // F5 pressed during a listing neither runs nor queues another one.
+    application.onNextPump([&] { form().pressRefreshKey(); });
+    before = application.pumpCount();
+    window->DateTimePicker1Change();
+    EXPECT_EQ(application.pumpCount() - before, pumpsPerListing);
+
+    bool listedInside = false;
+    window->runOperation(TForm1::Operation::WriteBack, [&] {
+        window->showStatus(L" writing");
+        form().pressRefreshKey();
+        listedInside = status() != L" writing";
+    });
+    EXPECT_FALSE(listedInside);
+    EXPECT_EQ(status(), L" writing") << "nothing listed after the write-back either";
+}
+
 TEST_F(WindowTest, DuringAWriteBackALookupIsRefusedAndAListingRunsOnceAfterIt)
 {
     prepareLogOfToday(3);

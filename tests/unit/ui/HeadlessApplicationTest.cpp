@@ -167,5 +167,30 @@ TEST(HeadlessApplicationTest, RunReturnsWhenTheWindowRefusesToCloseAndNothingIsL
     EXPECT_FALSE(asHeadless(*window).closed());
 }
 
+TEST(HeadlessApplicationTest, RecordsTheLastTaskbarProgress)
+{
+    using State = Application::Progress::State;
+    Application application;
+    EXPECT_EQ(application.progress(), (Application::Progress{State::None, 0, 0}));
+    application.setProgress(3, 41);
+    EXPECT_EQ(application.progress(), (Application::Progress{State::Normal, 3, 41}));
+    application.setProgressError();
+    EXPECT_EQ(application.progress(), (Application::Progress{State::Error, 3, 41}));
+    application.setProgress(4, 41);
+    EXPECT_EQ(application.progress(), (Application::Progress{State::Normal, 4, 41}));
+    application.clearProgress();
+    EXPECT_EQ(application.progress(), (Application::Progress{State::None, 0, 0}));
+}
+
+TEST(HeadlessApplicationTest, RefreshKeyReachesTheFormsHandler)
+{
+    Application application;
+    auto form = application.createForm(L"Tokoroya", Size{785, 454});
+    int refreshes = 0;
+    form->onRefreshKey = [&] { ++refreshes; };
+    dynamic_cast<Form&>(*form).pressRefreshKey();
+    EXPECT_EQ(refreshes, 1);
+}
+
 } // namespace
 } // namespace tokoroya::ui::headless

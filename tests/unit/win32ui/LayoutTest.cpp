@@ -85,6 +85,9 @@ TEST_F(Win32Window, BandsFollowAResizedWindow)
     ASSERT_EQ(client.right, scaleToDpi(785, dpi));
     ASSERT_EQ(client.bottom, scaleToDpi(454, dpi));
 
+    const Bounds buttonBefore = button1->bounds();
+    EXPECT_EQ(buttonBefore.top, scaleToDpi(9, dpi));
+    EXPECT_EQ(buttonBefore.height, scaleToDpi(30, dpi));
     RECT frame{};
     GetWindowRect(formWindow(), &frame);
     SetWindowPos(formWindow(), nullptr, 0, 0, frame.right - frame.left + 100, frame.bottom - frame.top + 60,
@@ -102,8 +105,7 @@ TEST_F(Win32Window, BandsFollowAResizedWindow)
     EXPECT_EQ(bottom.height, scaleToDpi(20, dpi));
     EXPECT_EQ(bottom.top + bottom.height, client.bottom);
     EXPECT_EQ(status->bounds().width, client.right);
-    EXPECT_EQ(button1->bounds(), (Bounds{scaleToDpi(331, dpi), scaleToDpi(9, dpi), scaleToDpi(108, dpi),
-                                         scaleToDpi(30, dpi)}));
+    EXPECT_EQ(button1->bounds(), buttonBefore) << "controls of the top band keep their place";
 }
 
 TEST_F(Win32Window, MovingToAMonitorOfAnotherDpiScalesPlacesFontsAndColumns)
