@@ -81,6 +81,7 @@ private:
 
         host_.showStatus(counters_.text() + L"    免許情報検索中... 件数 " + leftAligned4(row + 1)
                          + L"  ( ESCキー：検索強制終了 )");
+        host_.showProgress(row + 1, rowCount_);
         if (!pumpOnce())
             return LookupEnd::Closing;
         if (host_.abortRequested())

@@ -31,6 +31,8 @@ public:
     virtual bool abortRequested() const = 0;
     // Returns when a worker signals, a message arrives or `timeout` passed.
     virtual void waitForWorkers(std::chrono::milliseconds timeout) = 0;
+    // Rows done so far, of all rows.
+    virtual void showProgress(int done, int total) = 0;
 };
 
 enum class LookupEnd {

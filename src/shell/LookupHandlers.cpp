@@ -19,6 +19,7 @@ public:
     {
         form_.application().waitForSignalOrMessage(workerSignal_, timeout);
     }
+    void showProgress(int done, int total) override { form_.application().setProgress(done, total); }
 
 private:
     ui::WakeSignal& workerSignal_;
@@ -38,6 +39,7 @@ void TForm1::lookUpAndResolve()
     Panel1->setEnabled(false);
     listBusy = true;
     abortRequested = false;
+    application_.clearProgress();
 
     lookup::FetchWorkers fetchWorkers;
     for (std::size_t k = 0; k < workers.size(); ++k) {
@@ -55,11 +57,13 @@ void TForm1::lookUpAndResolve()
     case lookup::LookupEnd::ConnectionError:
     case lookup::LookupEnd::Maintenance:
         // The status line names the cause; the run may be started again.
+        application_.setProgressError();
         listBusy = false;
         Button1->setEnabled(true);
         Panel1->setEnabled(true);
         break;
     case lookup::LookupEnd::Closing:
+        application_.clearProgress();
         listBusy = false;
         Panel1->setEnabled(true);
         break;
@@ -78,9 +82,11 @@ void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busy
     const coderes::ResolutionResult result = coderes::resolveLocationCodes(logLibrary, request, rows_, counters, host);
     switch (result.end) {
     case coderes::ResolutionEnd::Finished:
+        application_.clearProgress();
         Button2->setEnabled(result.codeFound && counters.checkedCount > 0);
         break;
     case coderes::ResolutionEnd::Failed:
+        application_.setProgressError();
         Button2->setEnabled(false);
         break;
     case coderes::ResolutionEnd::Closing:

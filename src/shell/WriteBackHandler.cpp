@@ -17,6 +17,7 @@ public:
         return {form_.CheckBox8->checked(), text::wideToSjis(form_.Edit1->text()),
                 text::wideToSjis(form_.Edit2->text())};
     }
+    void showProgress(int done, int total) override { form_.application().setProgress(done, total); }
 };
 
 } // namespace
@@ -35,7 +36,12 @@ void TForm1::writeBack()
     if (closeRequested())
         return;
     WriteBackWindow host(*this);
-    writeback::writeCheckedRows(logLibrary, programFolder, rows_, counters, host);
+    application_.clearProgress();
+    const writeback::WriteBackEnd end = writeback::writeCheckedRows(logLibrary, programFolder, rows_, counters, host);
+    if (end == writeback::WriteBackEnd::NotBackedUp || end == writeback::WriteBackEnd::NotJournaled)
+        application_.setProgressError();
+    else
+        application_.clearProgress();
     Button2->setEnabled(false);
 }
 

@@ -1,5 +1,7 @@
 #include "writeback/LogBackup.h"
 
+#include "loglib/LogSession.h"
+
 #include <algorithm>
 #include <charconv>
 #include <system_error>
@@ -151,7 +153,7 @@ bool isBackupFileName(std::string_view name)
 
 std::optional<fs::path> backUpLog(std::string_view programFolder, const LocalTime& now)
 {
-    const fs::path log = nativePath(programFolder) / std::string(kLogFileName);
+    const fs::path log = nativePath(programFolder) / std::string(loglib::kLogFile);
     std::error_code error;
     if (!fs::is_regular_file(log, error) || error)
         return std::nullopt;

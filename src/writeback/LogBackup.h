@@ -17,7 +17,6 @@
 namespace tokoroya::writeback {
 
 inline constexpr std::string_view kBackupFolderName = "Tokoroya-backup";
-inline constexpr std::string_view kLogFileName = "HAMLOG.hdb";
 inline constexpr int kBackupsKept = 20;
 
 // The status line when no backup could be made; the write-back then writes

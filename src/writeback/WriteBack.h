@@ -15,15 +15,21 @@ class WriteBackHost : public rows::OperationHost {
 public:
     // "QSL置換", Edit1 and Edit2 as they stand now; read afresh for every row.
     virtual QslReplacement qslReplacement() const = 0;
+    // Rows gone through so far, of all rows.
+    virtual void showProgress(int done, int total) = 0;
 };
 
 enum class WriteBackEnd {
-    Finished,   // every checked row was tried; the final status line is shown
-    NotOpened,  // the log could not be opened; the status line says so
-    Closing,    // the window is closing
+    Finished,       // every checked row was tried; the final status line is shown
+    NotOpened,      // the log could not be opened; the status line says so
+    NotBackedUp,    // no backup of the log could be made: nothing was written; the status line says so
+    NotJournaled,   // a write could not be journaled: the run stopped after it; the status line says so
+    Closing,        // the window is closing
 };
 
-// `folder`: programFolder (Shift-JIS, with its trailing separator).
+// `folder`: programFolder (Shift-JIS, with its trailing separator). Before
+// its first write the log is copied into the backup folder beside it, and
+// every record written gets its line in the journal there.
 WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::string& folder,
                               rows::ContactRows& rows, const rows::Counters& counters, WriteBackHost& host);
 

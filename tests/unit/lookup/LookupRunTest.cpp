@@ -159,6 +159,8 @@ protected:
         EXPECT_FALSE(window.form().Button2->enabled());
         EXPECT_FALSE(window.form().listBusy);
         EXPECT_FALSE(indexMade()) << "the code resolution ran after an error stop";
+        EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error)
+            << "the task-bar button shows the stopped run";
         EXPECT_EQ(window.column(colFoundCode), std::vector<std::wstring>(window.column(colFoundCode).size()));
     }
 
@@ -168,6 +170,7 @@ protected:
         EXPECT_FALSE(window.form().listBusy);
         EXPECT_TRUE(window.form().Panel1->enabled());
         EXPECT_TRUE(indexMade()) << "no code resolution after the row loop";
+        EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::None);
     }
 };
 

@@ -4,6 +4,7 @@
 // into the rows by the test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -495,6 +496,96 @@ TEST_F(WriteBack, AListingAskedForDuringTheRunRunsOnceAfterIt)
     for (int row = 0; row < window.list().itemCount(); ++row)
         EXPECT_EQ(window.cell(row, colLicenceAddress), L"") << "row " << row;
     EXPECT_NE(window.list().itemCount(), kListedRows) << "written contacts have a QTH now";
+}
+
+// --- the backup and the journal ---------------------------------------------
+
+std::vector<std::filesystem::path> backupsIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    const auto backups = folder / "Tokoroya-backup";
+    if (!std::filesystem::exists(backups))
+        return found;
+    for (const auto& entry : std::filesystem::directory_iterator(backups)) {
+        if (entry.path().extension() == ".hdb")
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// The journal's lines after its byte-order mark and heading.
+std::vector<std::string> journalLines(const std::filesystem::path& folder)
+{
+    std::string text = tokoroya::test::readFile(folder / "Tokoroya-backup" / "Tokoroya-journal.csv");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return std::vector<std::string>(lines.begin() + 1, lines.end());
+}
+
+TEST_F(WriteBack, TheFirstWriteIsPrecededByABackupOfTheLogAndEveryWriteIsJournaled)
+{
+    const std::string before = window.logBytes();
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    setFound(window, 7, L"千葉県鎌ヶ谷市", L"1224");
+    window.editRow(2, [](rows::ContactRow& row) { row.checked = false; });
+    window.editRow(3, [](rows::ContactRow& row) { row.checked = false; });
+    window.editRow(4, [](rows::ContactRow& row) { row.checked = false; });
+    window.editRow(1, [](rows::ContactRow& row) { row.log.name = "changed"; });  // no longer matches
+    clickButton2(window);
+
+    EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::None);
+    const auto backups = backupsIn(window.folder());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(tokoroya::test::readFile(backups.front()), before) << "the log as it was before the first write";
+    const std::vector<std::string> lines = journalLines(window.folder());
+    ASSERT_EQ(lines.size(), 2u) << "one line per record written, none for the row passed over";
+    EXPECT_NE(lines[0].find(",1,"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("東京都千代田区"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(",8,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("千葉県鎌ヶ谷市"), std::string::npos) << lines[1];
+
+    // A second run writes again: one more backup, of the log as it is now.
+    const std::string afterFirst = window.logBytes();
+    window.form().Button2->setEnabled(true);
+    clickButton2(window);
+    ASSERT_EQ(backupsIn(window.folder()).size(), 2u);
+    EXPECT_EQ(journalLines(window.folder()).size(), 4u);
+    bool secondIsTheWrittenLog = false;
+    for (const auto& backup : backupsIn(window.folder()))
+        secondIsTheWrittenLog |= tokoroya::test::readFile(backup) == afterFirst;
+    EXPECT_TRUE(secondIsTheWrittenLog);
+}
+
+TEST_F(WriteBack, AWriteBackThatWritesNothingMakesNoBackup)
+{
+    for (int row = 0; row < kListedRows; ++row)
+        window.editRow(row, [](rows::ContactRow& r) { r.checked = false; });
+    window.form().Button2->setEnabled(true);
+    clickButton2(window);
+    EXPECT_EQ(window.status(), finished(0, 0));
+    EXPECT_TRUE(backupsIn(window.folder()).empty());
+    EXPECT_FALSE(std::filesystem::exists(window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv"));
+}
+
+TEST_F(WriteBack, WithoutABackupNothingIsWritten)
+{
+    // A file where the backup folder would go: no backup can be made.
+    tokoroya::test::writeFile(window.folder() / "Tokoroya-backup", "in the way");
+    const std::string before = window.logBytes();
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(window, row, L"東京都千代田区", L"100101");
+    clickButton2(window);
+
+    EXPECT_EQ(window.logBytes(), before);
+    EXPECT_EQ(window.status(), L" ログのバックアップが作成できないため、ログを更新しませんでした。 （ ディスクの空き容量と書き込み権限を確認してください ）");
+    EXPECT_EQ(window.cell(0, colQth), L"") << "no row shows a write";
+    EXPECT_FALSE(window.form().Button2->enabled());
+    EXPECT_TRUE(window.list().checked(0)) << "the marks stay for another try";
+    EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);
 }
 
 class TracedWriteBack : public WriteBack {
