@@ -365,6 +365,18 @@ TEST_F(QslReplacement, NeedsCheckBox8AndBothLetters)
     EXPECT_EQ(noReplacement.readLog()[0].qsl, "JE");
 }
 
+TEST_F(QslReplacement, TheLettersAreReadAfreshForEveryRow)
+{
+    window.checkBox(8).click();
+    // After the first row was written, the user types another letter.
+    window.application().afterPumps(1, [&] { window.edit(2).type(L"X"); });
+    runWith({
+        {0, kNoLicence, "NE", L"NE"},
+        {1, kNoLicence, "X", L"X"},
+        {4, kNoLicence, "XXE", L"XXE"},
+    });
+}
+
 TEST_F(QslReplacement, AResultLongerThanTheFieldLeavesTheOldText)
 {
     window.checkBox(8).click();
