@@ -139,27 +139,37 @@ std::string callsign(int n)
     return call;
 }
 
-void benchLookupAndWorkflow()
+// The folder gets the program, the log library, a log of `calls` on today's
+// date a minute apart and the end-to-end master; `fixtures` (a Unix path)
+// the licence service's answers: one of four addresses for every call.
+void prepareDay(HamlogFolder& folder, const std::vector<std::string>& calls, const std::string& fixtures)
 {
-    constexpr int kRows = 300;
     const char* places[] = {"東京都千代田区", "東京都中央区", "愛知県名古屋市中区", "大阪府大阪市北区"};
-    const std::string fixtures = "/tmp/tokoroya-bench-licence.csv";
     std::string licenceCsv;
     std::string logCsv = "CALL,DATE,TIME\n";
     const std::string date = dateText(today());
-    for (int n = 0; n < kRows; ++n) {
-        licenceCsv += callsign(n) + ",address," + places[n % 4] + "\n";
+    for (std::size_t n = 0; n < calls.size(); ++n) {
+        licenceCsv += calls[n] + ",address," + places[n % 4] + "\n";
         char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02dJ", n / 60 % 24, n % 60);
-        logCsv += callsign(n) + "," + date + "," + time + "\n";
+        std::snprintf(time, sizeof time, "%02d:%02dJ", static_cast<int>(n / 60 % 24), static_cast<int>(n % 60));
+        logCsv += calls[n] + "," + date + "," + time + "\n";
     }
     test::writeFile("Z:" + fixtures, licenceCsv);
-
-    HamlogFolder folder;
     folder.installProgram();
     folder.installLogLibrary();
     folder.writeLog(logCsv);
     folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+}
+
+void benchLookupAndWorkflow()
+{
+    constexpr int kRows = 300;
+    const std::string fixtures = "/tmp/tokoroya-bench-licence.csv";
+    std::vector<std::string> calls;
+    for (int n = 0; n < kRows; ++n)
+        calls.push_back(callsign(n));
+    HamlogFolder folder;
+    prepareDay(folder, calls, fixtures);
     LicenceStandin standin({fixtures});
 
     // Baseline: the same 300 pages fetched one by one by a plain client.
@@ -214,23 +224,9 @@ struct LookupFigures {
 
 LookupFigures lookUpDay(const std::vector<std::string>& calls)
 {
-    const char* places[] = {"東京都千代田区", "東京都中央区", "愛知県名古屋市中区", "大阪府大阪市北区"};
     const std::string fixtures = "/tmp/tokoroya-bench-reuse.csv";
-    std::string licenceCsv;
-    std::string logCsv = "CALL,DATE,TIME\n";
-    const std::string date = dateText(today());
-    for (std::size_t n = 0; n < calls.size(); ++n) {
-        licenceCsv += calls[n] + ",address," + places[n % 4] + "\n";
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02dJ", static_cast<int>(n / 60 % 24), static_cast<int>(n % 60));
-        logCsv += calls[n] + "," + date + "," + time + "\n";
-    }
-    test::writeFile("Z:" + fixtures, licenceCsv);
     HamlogFolder folder;
-    folder.installProgram();
-    folder.installLogLibrary();
-    folder.writeLog(logCsv);
-    folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    prepareDay(folder, calls, fixtures);
     LicenceStandin standin({fixtures});
     ProgramUnderTest program(folder);
     const auto start = Clock::now();
