@@ -88,21 +88,24 @@ private:
     RunEnd lookUpRow(int row, TMyThread& worker)
     {
         const std::string callsign = lookup::prepareCallsign(text::wideToSjis(form_.ListView1->text(row, colCall)));
-        worker.Url = lookup::licenceRequestUrl(TOKOROYA_LICENCE_BASE_URL, callsign);
-        worker.StartRequested.set();
-        if (!waitWhile([&] { return !worker.Busy.isSet(); })) {
-            worker.StartRequested.clear();
+        worker.start(lookup::licenceRequestUrl(form_.licenceBaseUrl, callsign));
+        const bool handedOver = waitWhile([&] { return !worker.busy(); });
+        worker.acknowledge();
+        if (!handedOver)
             return RunEnd::Closing;
-        }
-        worker.StartRequested.clear();
         if (form_.abortRequested)
-            return abortFrom(row);
+            return abortDuringFetch(row, worker);
 
-        if (!waitWhile([&] { return worker.Busy.isSet(); }))
+        // ESC ends the wait at once: the fetch is stopped and its page,
+        // should it still come, discarded.
+        if (!waitWhile([&] { return worker.busy() && !form_.abortRequested; }))
             return RunEnd::Closing;
-        const std::string page = worker.PageText;
-        const int statusCode = worker.StatusCode;
-        const int httpStatus = worker.HttpStatus;
+        if (worker.busy())
+            return abortDuringFetch(row, worker);
+        const lookup::FetchResult fetched = worker.take();
+        const std::string& page = fetched.PageText;
+        const int statusCode = fetched.StatusCode;
+        const int httpStatus = fetched.HttpStatus;
         if (!pumpOnce())
             return RunEnd::Closing;
 
@@ -146,13 +149,24 @@ private:
             break;
         case Verdict::AddressFound:
             cellText = text::sjisToWide(answer.address);
-            ++form_.checkedCount;
+            // An unclear address is shown, but written only if the user
+            // ticks its row after reading it.
+            if (answer.unclear)
+                form_.ListView1->setChecked(row, false);
+            else
+                ++form_.checkedCount;
             break;
         case Verdict::Maintenance:
             break;
         }
         form_.ListView1->setText(row, colLicenceAddress, cellText);
         return RunEnd::AllRows;
+    }
+
+    RunEnd abortDuringFetch(int row, TMyThread& worker)
+    {
+        worker.stopFetch();
+        return abortFrom(row);
     }
 
     // Rows from `firstUnread` on were not looked up in this run: none of
@@ -187,27 +201,19 @@ private:
         return true;
     }
 
-    // A fetch handed over just before an abort or a close runs to its end
-    // (sooner when cancelled for a close); its page is discarded. Then the
-    // workers wait at their gates again.
+    // A fetch stopped by an abort ends soon; one still in flight when the
+    // window is asked to close (also while this waits) is stopped then. Its
+    // page is discarded. Then the workers wait at their gates again.
     void finishRowLoop()
     {
-        if (form_.closeRequested())
-            cancelFetchesInFlight();
         for (auto& worker : form_.workers) {
-            while (worker->Busy.isSet()) {
+            while (worker->busy()) {
+                if (form_.closeRequested())
+                    worker->stopFetch();
                 form_.application().processMessages();
                 form_.application().waitForSignalOrMessage(form_.workerSignal, kPumpInterval);
             }
             worker->pause();
-        }
-    }
-
-    void cancelFetchesInFlight()
-    {
-        for (std::size_t k = 0; k < form_.workers.size(); ++k) {
-            if (form_.workers[k]->Busy.isSet())
-                form_.NetHTTPRequest[k]->cancel();
         }
     }
 

@@ -76,7 +76,8 @@ private:
 
 } // namespace
 
-TForm1::TForm1(ui::Application& application, HttpClientFactory makeHttpClient) : application_(application)
+TForm1::TForm1(ui::Application& application, HttpClientFactory makeHttpClient, std::string serviceBaseUrl)
+    : licenceBaseUrl(std::move(serviceBaseUrl)), application_(application)
 {
     form = application_.createForm(L"Tokoroya", kClientSize);
     buildControls();

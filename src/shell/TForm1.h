@@ -11,7 +11,7 @@
 #include <string>
 
 #include "loglib/LogLibrary.h"
-#include "ui/WakeSignal.h"
+#include "platform/WakeSignal.h"
 #include "ui/Widgets.h"
 
 namespace tokoroya::lookup {
@@ -31,7 +31,10 @@ class TForm1 {
 public:
     // Builds the window and its controls, primes the date pickers and creates
     // the five fetch workers paused. `FormCreate` follows separately.
-    TForm1(ui::Application& application, HttpClientFactory makeHttpClient);
+    // `serviceBaseUrl`: scheme, host and optional port of the licence search
+    // service.
+    TForm1(ui::Application& application, HttpClientFactory makeHttpClient,
+           std::string serviceBaseUrl = TOKOROYA_LICENCE_BASE_URL);
     ~TForm1();
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -61,6 +64,7 @@ public:
 
     // --- program-wide state ---------------------------------------------
     std::string programFolder;  // Shift-JIS, with a trailing separator
+    const std::string licenceBaseUrl;
     loglib::LogLibrary logLibrary;
     bool abortRequested = false;
     bool listBusy = false;
@@ -83,7 +87,7 @@ public:
 
     // --- HTTP clients and fetch workers (worker k uses client k) --------
     // The signal and the clients outlive the workers that use them.
-    ui::WakeSignal workerSignal;  // workers notify it when Busy changes
+    platform::WakeSignal workerSignal;  // workers notify it when Busy changes
     std::array<std::unique_ptr<lookup::HttpClient>, 5> NetHTTPRequest;
     std::array<std::unique_ptr<lookup::TMyThread>, 5> workers;
 

@@ -16,4 +16,18 @@ std::string sjisToUtf8(std::string_view sjis);
 std::string wideToUtf8(std::wstring_view wide);
 std::wstring utf8ToWide(std::string_view utf8);
 
+// As wideToSjis; `lossy` tells whether any character had to become '?'.
+std::string wideToSjis(std::wstring_view wide, bool& lossy);
+
+// One Unicode character as the platform's wide text (a surrogate pair where
+// wchar_t has 16 bits); U+FFFD for a value that is no character.
+std::wstring codePointToWide(char32_t codePoint);
+
+// Unicode tag characters (U+E0000 to U+E007F) have no Shift-JIS form either;
+// Windows turns them into '?' like any other, and so does this codec.
+constexpr bool isTagCharacter(char32_t codePoint) noexcept
+{
+    return codePoint >= 0xE0000 && codePoint <= 0xE007F;
+}
+
 } // namespace tokoroya::text

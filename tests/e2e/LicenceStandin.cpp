@@ -39,21 +39,42 @@ bool waitFor(bool answering)
 
 std::wstring licenceBaseUrl() { return text::utf8ToWide(TOKOROYA_LICENCE_BASE_URL); }
 
-LicenceStandin::LicenceStandin(const std::vector<std::string>& fixtureFiles)
+// Wine's own call for this; it exists only under Wine, where these tests run.
+std::wstring unixPath(const std::filesystem::path& windowsPath)
+{
+    using UnixFileName = char*(CDECL*)(LPCWSTR);
+    const FARPROC address = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    if (!address)
+        throw std::runtime_error("not running under Wine");
+    const auto toUnix = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(address));
+    char* path = toUnix(windowsPath.wstring().c_str());
+    if (!path)
+        throw std::runtime_error("no Unix path for " + windowsPath.string());
+    std::wstring unix = text::utf8ToWide(path);
+    HeapFree(GetProcessHeap(), 0, path);
+    return unix;
+}
+
+namespace {
+
+std::wstring fixtureArguments(const std::vector<std::string>& fixtureFiles)
+{
+    std::wstring arguments;
+    const std::string folder = std::string(TOKOROYA_SOURCE_DIR) + "/tests/e2e/";
+    for (const auto& file : fixtureFiles)
+        arguments += L" --fixtures " + text::utf8ToWide(file.front() == '/' ? file : folder + file);
+    return arguments;
+}
+
+// Starts the stand-in program; a Linux program started through Wine takes
+// its arguments as they are.
+HANDLE startStandinProgram(const std::wstring& arguments)
 {
     const char* program = std::getenv("TOKOROYA_LICENCE_STANDIN_PROGRAM");
     if (!program || !*program)
         throw std::runtime_error("TOKOROYA_LICENCE_STANDIN_PROGRAM names no licence stand-in");
-    if (fetch(L"/stats"))
-        throw std::runtime_error("something already answers on the licence stand-in's port");
-
-    // A Linux program started through Wine takes its arguments as they are.
-    std::wstring commandLine = L"licence-standin --port " + portOf(licenceBaseUrl()) + L" --exit-after 600";
-    const std::string folder = std::string(TOKOROYA_SOURCE_DIR) + "/tests/e2e/";
-    for (const auto& file : fixtureFiles)
-        commandLine += L" --fixtures " + text::utf8ToWide(file.front() == '/' ? file : folder + file);
+    std::wstring commandLine = L"licence-standin" + arguments;
     const std::wstring executable = L"Z:" + text::utf8ToWide(program);
-
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -61,9 +82,42 @@ LicenceStandin::LicenceStandin(const std::vector<std::string>& fixtureFiles)
                         &startup, &info))
         throw std::runtime_error("cannot start the licence stand-in");
     CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    return info.hProcess;
+}
+
+} // namespace
+
+LicenceStandin::LicenceStandin(const std::vector<std::string>& fixtureFiles)
+{
+    start(fixtureArguments(fixtureFiles));
+}
+
+LicenceStandin::LicenceStandin(const Stalling& stalling) { start(L" --stall " + text::utf8ToWide(stalling.mode)); }
+
+LicenceStandin::LicenceStandin(const WithTls& tls)
+{
+    start(fixtureArguments(tls.fixtureFiles) + L" --tls-port " + std::to_wstring(tls.port) + L" --certificate " +
+          unixPath(tls.certificate) + L" --key " + unixPath(tls.key) + L" --tls-max-version " +
+          text::utf8ToWide(tls.maxVersion));
+}
+
+void LicenceStandin::start(const std::wstring& arguments)
+{
+    if (fetch(L"/stats"))
+        throw std::runtime_error("something already answers on the licence stand-in's port");
+    CloseHandle(startStandinProgram(L" --port " + portOf(licenceBaseUrl()) + L" --exit-after 600" + arguments));
     if (!waitFor(true))
         throw std::runtime_error("the licence stand-in does not answer");
+}
+
+bool runStandinProgram(const std::wstring& arguments, const std::filesystem::path& doneFile)
+{
+    const HANDLE process = startStandinProgram(arguments);
+    bool done = false;
+    for (int look = 0; look < 600 && !done; ++look)
+        done = WaitForSingleObject(process, 50) == WAIT_OBJECT_0 || std::filesystem::exists(doneFile);
+    CloseHandle(process);
+    return done;
 }
 
 LicenceStandin::~LicenceStandin()

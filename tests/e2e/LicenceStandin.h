@@ -3,16 +3,35 @@
 // Wine) on the port the program under test asks.
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tokoroya::e2e {
+
+// A stand-in that answers every search in one stalling way (silent,
+// headers, trickle, short-body).
+struct Stalling {
+    std::string mode;
+};
+
+// A stand-in that also serves TLS on `port`, with a certificate and key
+// (Windows paths of PEM files).
+struct WithTls {
+    std::vector<std::string> fixtureFiles;
+    int port = 0;
+    std::wstring certificate;
+    std::wstring key;
+    std::string maxVersion = "1.3";
+};
 
 class LicenceStandin {
 public:
     // Starts the stand-in with these fixture files (Unix paths, or paths
     // relative to the project's tests/e2e folder) and waits until it answers.
     explicit LicenceStandin(const std::vector<std::string>& fixtureFiles);
+    explicit LicenceStandin(const Stalling& stalling);
+    explicit LicenceStandin(const WithTls& tls);
     // Shuts it down and waits until its port is free again.
     ~LicenceStandin();
     LicenceStandin(const LicenceStandin&) = delete;
@@ -24,8 +43,16 @@ public:
     int requestCount() const;
 
 private:
+    void start(const std::wstring& arguments);
     std::string stats() const;
 };
+
+// A Windows path as a Linux program started from here sees it.
+std::wstring unixPath(const std::filesystem::path& windowsPath);
+
+// Runs the stand-in program with `arguments` and waits until it has ended
+// or `doneFile` (a Windows path) exists; false when neither happened.
+bool runStandinProgram(const std::wstring& arguments, const std::filesystem::path& doneFile);
 
 // The base address the program under test was built to ask.
 std::wstring licenceBaseUrl();

@@ -1,5 +1,8 @@
 #include "lookup/workers/WinHttpClient.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cwctype>
 #include <memory>
 #include <optional>
 
@@ -10,13 +13,28 @@ constexpr int resolveTimeoutMs = 10'000;
 constexpr int connectTimeoutMs = 10'000;
 constexpr int sendTimeoutMs = 15'000;
 constexpr int receiveTimeoutMs = 30'000;
-// WinHTTP ends every step with its own time-outs; this only guards against
-// a completion that never comes.
-constexpr DWORD stepLimitMs = 2 * receiveTimeoutMs;
+constexpr int maxRedirects = 5;
 
 // A page is tens of kilobytes; an answer that keeps streaming past this is
 // no page and would only eat memory.
 constexpr std::size_t maxBodyBytes = 64u << 20;
+
+// The end of one fetch, counted from its start.
+class Deadline {
+public:
+    explicit Deadline(DWORD milliseconds)
+        : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds))
+    {
+    }
+    DWORD remainingMs() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
 
 // What the callback reports about the step in progress of one request. It
 // lives on the heap from the request's opening until WinHTTP's last
@@ -24,9 +42,9 @@ constexpr std::size_t maxBodyBytes = 64u << 20;
 // WinHTTP may still complete a read into `buffer` while the fetching thread
 // has long returned.
 struct RequestState {
-    EventHandle stepDone;
+    platform::KernelHandle stepDone = platform::makeEvent(false);
     DWORD error = 0;
-    DWORD bytesRead = 0;
+    DWORD bytes = 0; // read, or available to read
     char buffer[32 * 1024];
 };
 
@@ -41,9 +59,14 @@ void CALLBACK onRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID
         state->error = 0;
         SetEvent(state->stepDone.get());
         break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+        state->error = 0;
+        state->bytes = *static_cast<const DWORD*>(information);
+        SetEvent(state->stepDone.get());
+        break;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
         state->error = 0;
-        state->bytesRead = length;
+        state->bytes = length;
         SetEvent(state->stepDone.get());
         break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
@@ -92,6 +115,34 @@ std::optional<UrlParts> splitUrl(const std::wstring& url)
     return parts;
 }
 
+bool sameHostName(const std::wstring& a, const std::wstring& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a redirect from `from` to `location` leads, when it is one the
+// client follows: over https, to the host and port the fetch began with.
+// An absolute path stays on the same server; anything else must name it.
+std::optional<UrlParts> followableRedirect(const UrlParts& origin, const UrlParts& from, const std::wstring& location)
+{
+    std::optional<UrlParts> target;
+    if (location.starts_with(L"/") && !location.starts_with(L"//")) {
+        target = from;
+        target->pathAndQuery = location;
+    } else {
+        target = splitUrl(location);
+    }
+    if (!target || !target->secure || !sameHostName(target->host, origin.host) || target->port != origin.port)
+        return std::nullopt;
+    return target;
+}
+
 // Windows 8.1 and later know the automatic proxy setting that follows the
 // user's; Windows 7 takes WinHTTP's own configured proxy.
 WinHttpHandle openSession(const std::wstring& userAgent)
@@ -128,16 +179,38 @@ std::optional<DWORD> queryNumber(HINTERNET request, DWORD header)
     return value;
 }
 
+std::wstring queryLocation(HINTERNET request)
+{
+    DWORD size = 0;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                        &size, WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0)
+        return {};
+    std::wstring location(size / sizeof(wchar_t), L'\0');
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX))
+        return {};
+    location.resize(size / sizeof(wchar_t));
+    return location;
+}
+
+// One answer from the server: a page, or a redirect with where it points.
+struct Hop {
+    HttpAnswer answer;
+    std::wstring location;
+};
+
 // One request on its way: each step is started here and completed by the
-// callback, and every wait for a completion also ends on cancel.
+// callback, and every wait for a completion also ends on cancel and at the
+// fetch's deadline.
 class Exchange {
 public:
-    Exchange(HINTERNET request, RequestState& state, HANDLE cancelled)
-        : request_(request), state_(state), cancelled_(cancelled)
+    Exchange(HINTERNET request, RequestState& state, HANDLE cancelled, const Deadline& deadline)
+        : request_(request), state_(state), cancelled_(cancelled), deadline_(deadline)
     {
     }
 
-    std::optional<HttpAnswer> run()
+    std::optional<Hop> run()
     {
         const auto context = reinterpret_cast<DWORD_PTR>(&state_);
         if (!WinHttpSendRequest(request_, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context)
@@ -148,44 +221,59 @@ public:
         const std::optional<DWORD> status = queryNumber(request_, WINHTTP_QUERY_STATUS_CODE);
         if (!status)
             return std::nullopt;
-        HttpAnswer answer;
-        answer.status = static_cast<int>(*status);
-        if (!readBody(answer.body))
+        Hop hop;
+        hop.answer.status = static_cast<int>(*status);
+        if (isRedirect(hop.answer.status)) {
+            hop.location = queryLocation(request_);
+            return hop;
+        }
+        if (!readBody(hop.answer.body))
             return std::nullopt;
         // A connection that closes before the announced length is a broken
         // answer, not a short page.
         const std::optional<DWORD> length = queryNumber(request_, WINHTTP_QUERY_CONTENT_LENGTH);
-        if (length && answer.body.size() < *length)
+        if (length && hop.answer.body.size() < *length)
             return std::nullopt;
-        return answer;
+        return hop;
     }
 
 private:
+    // Asks how much WinHTTP holds, then reads one byte more than that: a
+    // read that WinHTTP can serve from what it holds completes at once, and
+    // one that needs the network runs on WinHTTP's own threads while this
+    // one waits here, cancellable.
     bool readBody(std::string& body)
     {
         for (;;) {
-            state_.bytesRead = 0;
-            if (!WinHttpReadData(request_, state_.buffer, sizeof state_.buffer, nullptr) || !stepDone())
+            state_.bytes = 0;
+            if (!WinHttpQueryDataAvailable(request_, nullptr) || !stepDone())
                 return false;
-            if (state_.bytesRead == 0)
+            const DWORD available = state_.bytes;
+            state_.bytes = 0;
+            const DWORD wanted = std::min<DWORD>(available + 1, sizeof state_.buffer);
+            if (!WinHttpReadData(request_, state_.buffer, wanted, nullptr) || !stepDone())
+                return false;
+            if (state_.bytes == 0)
                 return true;
-            if (body.size() + state_.bytesRead > maxBodyBytes)
+            if (body.size() + state_.bytes > maxBodyBytes)
                 return false;
-            body.append(state_.buffer, state_.bytesRead);
+            body.append(state_.buffer, state_.bytes);
         }
     }
 
     // True when the step completed without error; false on error, cancel
-    // or a completion that never came.
+    // or the deadline.
     bool stepDone()
     {
         const HANDLE events[] = {state_.stepDone.get(), cancelled_};
-        return WaitForMultipleObjects(2, events, FALSE, stepLimitMs) == WAIT_OBJECT_0 && state_.error == 0;
+        return WaitForMultipleObjects(2, events, FALSE, deadline_.remainingMs()) == WAIT_OBJECT_0
+            && state_.error == 0;
     }
 
     HINTERNET request_;
     RequestState& state_;
     HANDLE cancelled_;
+    const Deadline& deadline_;
 };
 
 } // namespace
@@ -202,23 +290,20 @@ WinHttpClient::WinHttpClient(const std::wstring& userAgent) : session_(openSessi
     }
     tlsUsable_ = requireModernTls(session_.get());
     WinHttpSetTimeouts(session_.get(), resolveTimeoutMs, connectTimeoutMs, sendTimeoutMs, receiveTimeoutMs);
-    setDwordOption(session_.get(), WINHTTP_OPTION_REDIRECT_POLICY,
-                   WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP);
+    // Redirects are judged here, not by WinHTTP.
+    setDwordOption(session_.get(), WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER);
 }
 
-std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
+namespace {
+
+std::optional<Hop> fetchOnce(HINTERNET session, const UrlParts& parts, HANDLE cancelled, const Deadline& deadline)
 {
-    if (!session_ || !cancelled_ || isCancelled())
-        return std::nullopt;
-    const std::optional<UrlParts> parts = splitUrl(url);
-    if (!parts || (parts->secure && !tlsUsable_))
-        return std::nullopt;
-    WinHttpHandle connection(WinHttpConnect(session_.get(), parts->host.c_str(), parts->port, 0));
+    WinHttpHandle connection(WinHttpConnect(session, parts.host.c_str(), parts.port, 0));
     if (!connection)
         return std::nullopt;
-    WinHttpHandle request(WinHttpOpenRequest(connection.get(), L"GET", parts->pathAndQuery.c_str(), nullptr,
+    WinHttpHandle request(WinHttpOpenRequest(connection.get(), L"GET", parts.pathAndQuery.c_str(), nullptr,
                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                             parts->secure ? WINHTTP_FLAG_SECURE : 0));
+                                             parts.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request)
         return std::nullopt;
     auto state = std::make_unique<RequestState>();
@@ -228,13 +313,45 @@ std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
     // From here the request handle's closing notification frees the state,
     // whenever WinHTTP is done with it.
     RequestState& shared = *state.release();
-    return Exchange(request.get(), shared, cancelled_.get()).run();
+    return Exchange(request.get(), shared, cancelled, deadline).run();
+}
+
+} // namespace
+
+std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
+{
+    if (!session_ || !cancelled_ || isCancelled())
+        return std::nullopt;
+    const Deadline deadline(kFetchDeadlineMs);
+    const std::optional<UrlParts> origin = splitUrl(url);
+    if (!origin)
+        return std::nullopt;
+    UrlParts target = *origin;
+    for (int redirects = 0;; ++redirects) {
+        if (target.secure && !tlsUsable_)
+            return std::nullopt;
+        std::optional<Hop> hop = fetchOnce(session_.get(), target, cancelled_.get(), deadline);
+        if (!hop)
+            return std::nullopt;
+        if (!isRedirect(hop->answer.status) || redirects == maxRedirects)
+            return std::move(hop->answer);
+        const std::optional<UrlParts> next = followableRedirect(*origin, target, hop->location);
+        if (!next)
+            return std::move(hop->answer);
+        target = *next;
+    }
 }
 
 void WinHttpClient::cancel()
 {
     if (cancelled_)
         SetEvent(cancelled_.get());
+}
+
+void WinHttpClient::rearm()
+{
+    if (cancelled_)
+        ResetEvent(cancelled_.get());
 }
 
 bool WinHttpClient::isCancelled() const { return WaitForSingleObject(cancelled_.get(), 0) == WAIT_OBJECT_0; }
