@@ -306,6 +306,8 @@ std::optional<Hop> fetchOnce(HINTERNET session, const UrlParts& parts, HANDLE ca
                                              parts.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request)
         return std::nullopt;
+    // Redirects are judged by get(); WinHTTP only reports them.
+    setDwordOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS);
     auto state = std::make_unique<RequestState>();
     DWORD_PTR context = reinterpret_cast<DWORD_PTR>(state.get());
     if (!state->stepDone || !WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
