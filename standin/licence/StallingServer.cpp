@@ -158,9 +158,13 @@ void StallingServer::stall(int connection)
         }
         break;
     case Stall::Trickle:
-        if (!sendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nConnection: close\r\n\r\n"))
+        // One chunk of one byte a second: the body never ends, and a
+        // connection that closes leaves it unfinished.
+        if (!sendAll(connection,
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nTransfer-Encoding: chunked\r\n\r\n"))
             return;
-        for (std::size_t at = 0; pause(1) && sendAll(connection, page.substr(at % page.size(), 1)); ++at) {
+        for (std::size_t at = 0; pause(1) && sendAll(connection, "1\r\n" + page.substr(at % page.size(), 1) + "\r\n");
+             ++at) {
         }
         break;
     case Stall::ShortBody:

@@ -16,7 +16,7 @@ namespace tokoroya::standin {
 enum class Stall {
     Silent,    // accepts the request and never answers
     Headers,   // sends a status line and then one header byte a second, never ending the headers
-    Trickle,   // sends the headers, then one byte of body a second, never ending
+    Trickle,   // sends the headers, then one byte of chunked body a second, never ending
     ShortBody, // announces a Content-Length, sends part of it and holds the connection open
 };
 
