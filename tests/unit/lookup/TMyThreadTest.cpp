@@ -162,8 +162,7 @@ TEST(TMyThread, StartsPausedWithEmptyFields)
     EXPECT_TRUE(worker.Url.empty());
 
     // Paused: a hand-over waits until the worker is resumed.
-    worker.Url = "http://a/";
-    worker.StartRequested.set();
+    worker.start("http://a/");
     EXPECT_FALSE(waitFor(wake, [&] { return worker.Busy.isSet(); }, 100ms));
     worker.resume();
     EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
@@ -270,8 +269,7 @@ TEST(TMyThread, WakesTheRunWhenBusyChanges)
     ScriptedClient client({answer("page")});
     TMyThread worker(1, client, wake);
     worker.resume();
-    worker.Url = "u";
-    worker.StartRequested.set();
+    worker.start("u");
     ASSERT_TRUE(wake.waitFor(30s)) << "setting Busy must notify";
     EXPECT_TRUE(worker.Busy.isSet());
     worker.StartRequested.clear();
@@ -319,8 +317,7 @@ TEST(TMyThread, PausesAndResumesBetweenRuns)
     EXPECT_EQ(handOver(worker, wake, "u").page, "run 1\r\n");
     worker.pause();
 
-    worker.Url = "u";
-    worker.StartRequested.set();
+    worker.start("u");
     EXPECT_FALSE(waitFor(wake, [&] { return worker.Busy.isSet(); }, 100ms)) << "a paused worker takes nothing";
     worker.resume();
     EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
@@ -355,8 +352,7 @@ TEST(TMyThread, StopsWhileFetching)
     {
         TMyThread worker(1, client, wake);
         worker.resume();
-        worker.Url = "u";
-        worker.StartRequested.set();
+        worker.start("u");
         ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
         worker.StartRequested.clear();
         client.waitUntilHanging();
@@ -394,8 +390,7 @@ TEST(TMyThread, TerminationReleasesARunWaitingForAFetch)
     ScriptedClient client({{Step::HangUntilCancelled, 0, {}}});
     TMyThread worker(1, client, wake);
     worker.resume();
-    worker.Url = "u";
-    worker.StartRequested.set();
+    worker.start("u");
     ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
     worker.StartRequested.clear();
     client.waitUntilHanging();
@@ -415,8 +410,7 @@ TEST(TMyThread, StopsWhileWaitingForTheRunToLetGo)
     {
         TMyThread worker(1, client, wake);
         worker.resume();
-        worker.Url = "u";
-        worker.StartRequested.set();
+        worker.start("u");
         ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
     }
     EXPECT_TRUE(client.urls().empty());
