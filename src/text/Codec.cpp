@@ -146,8 +146,11 @@ std::wstring sjisToWide(std::string_view sjis)
     return bytesToWide(converter.convert(sjis, wideBytes(kWideReplacement), 1));
 }
 
-// iconv drops tag characters without a word; they become '?' here, between
-// the converted runs of other text.
+bool isBeyondBmp(wchar_t unit) { return static_cast<char32_t>(unit) > 0xFFFF; }
+
+// Characters beyond U+FFFF become "??" here, between the converted runs of
+// other text, as Windows gives them; iconv would give one '?', or nothing at
+// all for the tag characters.
 std::string wideToSjis(std::wstring_view wide, bool& lossy)
 {
     static thread_local const Converter converter("CP932", "WCHAR_T");
@@ -155,12 +158,12 @@ std::string wideToSjis(std::wstring_view wide, bool& lossy)
     std::string sjis;
     while (!wide.empty()) {
         std::size_t run = 0;
-        while (run < wide.size() && !isTagCharacter(static_cast<char32_t>(wide[run])))
+        while (run < wide.size() && !isBeyondBmp(wide[run]))
             ++run;
         sjis += converter.convert(wideBytes(wide.substr(0, run)), "?", sizeof(wchar_t), lossy);
         wide.remove_prefix(run);
-        for (; !wide.empty() && isTagCharacter(static_cast<char32_t>(wide.front())); wide.remove_prefix(1)) {
-            sjis += '?';
+        for (; !wide.empty() && isBeyondBmp(wide.front()); wide.remove_prefix(1)) {
+            sjis += "??";
             lossy = true;
         }
     }

@@ -23,11 +23,9 @@ std::string wideToSjis(std::wstring_view wide, bool& lossy);
 // wchar_t has 16 bits); U+FFFD for a value that is no character.
 std::wstring codePointToWide(char32_t codePoint);
 
-// Unicode tag characters (U+E0000 to U+E007F) have no Shift-JIS form either;
-// Windows turns them into '?' like any other, and so does this codec.
-constexpr bool isTagCharacter(char32_t codePoint) noexcept
-{
-    return codePoint >= 0xE0000 && codePoint <= 0xE007F;
-}
+// Code page 932 has no character beyond U+FFFF. Windows converts UTF-16, in
+// which such a character (an emoji, a Unicode tag character U+E0000 to
+// U+E007F) is two units, and gives a '?' for each; so does this codec where
+// wide text is UTF-32.
 
 } // namespace tokoroya::text

@@ -129,8 +129,10 @@ TEST(LicencePage, CleansTheAddressForTheLog)
         {"control from a reference", "a&#10;&#13;b", "a b", false},
         {"controls at the ends trimmed", "\x7F&#9;東京&nbsp;\x01", "東京", false},
         {"markup is unclear", "東京都<b>港区</b>", "東京都<b>港区</b>", true},
-        {"emoji reference is unclear", "港区&#128512;", "港区?", true},
-        {"tag character is unclear", "港区&#917601;", "港区?", true},
+        {"sign reference is unclear", "港区&#9786;", "港区?", true},
+        // Beyond U+FFFF: two question marks, as Windows converts them.
+        {"emoji reference is unclear", "港区&#128512;", "港区??", true},
+        {"tag character is unclear", "港区&#917601;", "港区??", true},
         {"no character at all is unclear", "&#x110000;&#xD800;", "??", true},
         {"a question mark is no loss", "港区?", "港区?", false},
     };
@@ -149,7 +151,7 @@ TEST(LicencePage, AnAddressWithACharacterShiftJisLacksIsUnclear)
     const std::string page = tokoroya::lookup::pageTextFromBody(record("JA1ABC", "港区\xF0\x9F\x98\x80芝"));
     const auto read = readLicencePage(page, "JA1ABC");
     EXPECT_EQ(read.verdict, Verdict::AddressFound);
-    EXPECT_EQ(read.address, utf8ToSjis("港区?芝"));
+    EXPECT_EQ(read.address, utf8ToSjis("港区??芝"));
     EXPECT_TRUE(read.unclear);
 }
 

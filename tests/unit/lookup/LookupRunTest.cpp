@@ -221,7 +221,7 @@ TEST_F(LookupRunTest, EveryAnswerLeavesItsTextAndMark)
         // service meant is shown, but its row is no longer marked.
         {"address with a character reference", addressReply("&#26481;京都千代田区"), true, kAddressText, true},
         {"address with markup", addressReply("東京都<b>千代田区</b>"), true, L"東京都<b>千代田区</b>", false},
-        {"address with a character Shift-JIS lacks", addressReply("千代田区\xF0\x9F\x98\x80"), true, L"千代田区?",
+        {"address with a character Shift-JIS lacks", addressReply("千代田区\xF0\x9F\x98\x80"), true, L"千代田区??",
          false},
     };
     const int rows = static_cast<int>(std::size(cases));

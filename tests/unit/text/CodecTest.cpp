@@ -44,10 +44,11 @@ TEST(Codec, UnconvertibleTextBecomesReplacementNotFailure)
     EXPECT_EQ(broken.back(), L'B');
 }
 
-// Windows gives '?' for every character code page 932 lacks, tag characters
-// (U+E0000 to U+E007F) included, and says that it did; so does this codec
+// Windows gives '?' for every UTF-16 unit that code page 932 cannot map, and
+// says that it did: one for a character of the BMP, two for one beyond it,
+// Unicode tag characters (U+E0000 to U+E007F) included. So does this codec
 // everywhere.
-TEST(Codec, EveryCharacterShiftJisLacksBecomesOneQuestionMark)
+TEST(Codec, WhatShiftJisLacksBecomesQuestionMarksAsOnWindows)
 {
     struct Case {
         const char* name;
@@ -59,9 +60,9 @@ TEST(Codec, EveryCharacterShiftJisLacksBecomesOneQuestionMark)
         {"plain", L"A\u6771", "A\x93\x8C", false},
         {"a question mark is no loss", L"?", "?", false},
         {"sign outside code page 932", L"A\u263AB", "A?B", true},
-        {"tag letter a", L"A" + codePointToWide(0xE0061) + L"B", "A?B", true},
-        {"first and last tag characters", codePointToWide(0xE0000) + codePointToWide(0xE007F), "??", true},
-        {"emoji", codePointToWide(0x1F600), "?", true},
+        {"tag letter a", L"A" + codePointToWide(0xE0061) + L"B", "A??B", true},
+        {"first and last tag characters", codePointToWide(0xE0000) + codePointToWide(0xE007F), "????", true},
+        {"emoji between Japanese", L"\u6771" + codePointToWide(0x1F600) + L"\u6771", "\x93\x8C??\x93\x8C", true},
     };
     for (const Case& c : cases) {
         bool lossy = !c.lossy;
