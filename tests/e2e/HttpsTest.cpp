@@ -83,13 +83,13 @@ protected:
     // A stand-in serving `name`.pem over TLS up to `maxVersion`.
     std::unique_ptr<LicenceStandin> standinWith(const std::string& name, const std::string& maxVersion = "1.3")
     {
-        WithTls tls;
+        TlsListener tls;
         tls.fixtureFiles = {"licence-https.csv"};
         tls.port = kTlsPort;
         tls.certificate = (certificates_->path() / (name + ".pem")).wstring();
         tls.key = (certificates_->path() / (name + ".key")).wstring();
         tls.maxVersion = maxVersion;
-        return std::make_unique<LicenceStandin>(tls);
+        return LicenceStandin::withTls(tls);
     }
 
     void prepare(const std::vector<std::string>& calls)

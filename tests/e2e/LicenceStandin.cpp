@@ -92,13 +92,19 @@ LicenceStandin::LicenceStandin(const std::vector<std::string>& fixtureFiles)
     start(fixtureArguments(fixtureFiles));
 }
 
-LicenceStandin::LicenceStandin(const Stalling& stalling) { start(L" --stall " + text::utf8ToWide(stalling.mode)); }
+LicenceStandin::LicenceStandin(Started, const std::wstring& arguments) { start(arguments); }
 
-LicenceStandin::LicenceStandin(const WithTls& tls)
+std::unique_ptr<LicenceStandin> LicenceStandin::stalling(const std::string& mode)
 {
-    start(fixtureArguments(tls.fixtureFiles) + L" --tls-port " + std::to_wstring(tls.port) + L" --certificate " +
-          unixPath(tls.certificate) + L" --key " + unixPath(tls.key) + L" --tls-max-version " +
-          text::utf8ToWide(tls.maxVersion));
+    return std::unique_ptr<LicenceStandin>(new LicenceStandin(Started::WithArguments, L" --stall " + text::utf8ToWide(mode)));
+}
+
+std::unique_ptr<LicenceStandin> LicenceStandin::withTls(const TlsListener& tls)
+{
+    return std::unique_ptr<LicenceStandin>(new LicenceStandin(
+        Started::WithArguments, fixtureArguments(tls.fixtureFiles) + L" --tls-port " + std::to_wstring(tls.port) + L" --certificate " +
+        unixPath(tls.certificate) + L" --key " + unixPath(tls.key) + L" --tls-max-version " +
+        text::utf8ToWide(tls.maxVersion)));
 }
 
 void LicenceStandin::start(const std::wstring& arguments)

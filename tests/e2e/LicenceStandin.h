@@ -4,20 +4,15 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tokoroya::e2e {
 
-// A stand-in that answers every search in one stalling way (silent,
-// headers, trickle, short-body).
-struct Stalling {
-    std::string mode;
-};
-
-// A stand-in that also serves TLS on `port`, with a certificate and key
+// The TLS listener of a stand-in: on `port`, with a certificate and key
 // (Windows paths of PEM files).
-struct WithTls {
+struct TlsListener {
     std::vector<std::string> fixtureFiles;
     int port = 0;
     std::wstring certificate;
@@ -30,8 +25,11 @@ public:
     // Starts the stand-in with these fixture files (Unix paths, or paths
     // relative to the project's tests/e2e folder) and waits until it answers.
     explicit LicenceStandin(const std::vector<std::string>& fixtureFiles);
-    explicit LicenceStandin(const Stalling& stalling);
-    explicit LicenceStandin(const WithTls& tls);
+    // One that answers every search in one stalling way (silent, headers,
+    // trickle, short-body).
+    static std::unique_ptr<LicenceStandin> stalling(const std::string& mode);
+    // One that also serves TLS.
+    static std::unique_ptr<LicenceStandin> withTls(const TlsListener& tls);
     // Shuts it down and waits until its port is free again.
     ~LicenceStandin();
     LicenceStandin(const LicenceStandin&) = delete;
@@ -43,6 +41,8 @@ public:
     int requestCount() const;
 
 private:
+    enum class Started { WithArguments };
+    LicenceStandin(Started, const std::wstring& arguments);
     void start(const std::wstring& arguments);
     std::string stats() const;
 };

@@ -85,12 +85,12 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
     folder.installLogLibrary();
     folder.writeLog(todaysLog(calls));
     const std::string logBefore = folder.dumpLog();
-    LicenceStandin standin(Stalling{stall});
+    const auto standin = LicenceStandin::stalling(stall);
     ProgramUnderTest program(folder);
     ASSERT_EQ(program.rowCount(), 3);
 
     postClick(program.control(L"Button1"));
-    ASSERT_TRUE(program.waitUntil([&] { return standin.requestCount() >= 1; }));
+    ASSERT_TRUE(program.waitUntil([&] { return standin->requestCount() >= 1; }));
     // Long enough for the stall to set in: the client is inside its wait
     // for the answer, or reading its first bytes.
     Sleep(2500);
@@ -111,7 +111,7 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
             EXPECT_FALSE(program.checked(row)) << row;
         }
         EXPECT_TRUE(program.enabled(L"Panel1"));
-        EXPECT_EQ(standin.requestCount(), 1);
+        EXPECT_EQ(standin->requestCount(), 1);
         EXPECT_EQ(program.close(), 0u);
     } else {
         program.postClose();
@@ -119,7 +119,7 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
             << "the window is still open";
         report("from the close request to the window's end", millisecondsSince(start));
         EXPECT_EQ(program.close(), 0u);
-        EXPECT_EQ(standin.requestCount(), 1);
+        EXPECT_EQ(standin->requestCount(), 1);
     }
     EXPECT_EQ(folder.dumpLog(), logBefore);
 }
@@ -128,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Stalls, StuckServiceTest,
                          ::testing::Combine(::testing::Values("silent", "headers", "trickle", "short-body"),
                                             ::testing::Values(Action::Escape, Action::Close,
                                                               Action::EscapeThenClose)),
-                         [](const auto& info) {
-                             std::string name = std::string(std::get<0>(info.param)) + "_"
-                                                + shortName(std::get<1>(info.param));
+                         [](const auto& testCase) {
+                             std::string name = std::string(std::get<0>(testCase.param)) + "_"
+                                                + shortName(std::get<1>(testCase.param));
                              for (char& c : name)
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
