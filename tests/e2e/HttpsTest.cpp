@@ -27,10 +27,10 @@ const std::wstring kConnectionError = L" 免許情報ホストへの接続エラ
 std::string todaysLog(const std::vector<std::string>& calls)
 {
     const std::string date = dateText(today());
-    std::string csv = "CALL,DATE,TIME\n";
+    std::string csv = "CALL,DATE,TIME,CODE\n";
     int minute = 10;
     for (const auto& call : calls)
-        csv += call + "," + date + ",09:" + std::to_string(minute++) + "J\n";
+        csv += call + "," + date + ",09:" + std::to_string(minute++) + "J,\n";
     return csv;
 }
 
@@ -97,6 +97,7 @@ protected:
         folder.installProgram(TOKOROYA_HTTPS_PROGRAM);
         folder.installLogLibrary();
         folder.writeLog(todaysLog(calls));
+    folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
         logBefore = folder.dumpLog();
     }
 

@@ -51,10 +51,10 @@ const char* shortName(Action action)
 std::string todaysLog(const std::vector<std::string>& calls)
 {
     const std::string date = dateText(today());
-    std::string csv = "CALL,DATE,TIME\n";
+    std::string csv = "CALL,DATE,TIME,CODE\n";
     int minute = 10;
     for (const auto& call : calls)
-        csv += call + "," + date + ",09:" + std::to_string(minute++) + "J\n";
+        csv += call + "," + date + ",09:" + std::to_string(minute++) + "J,\n";
     return csv;
 }
 
@@ -84,6 +84,7 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
     folder.installProgram();
     folder.installLogLibrary();
     folder.writeLog(todaysLog(calls));
+    folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
     const std::string logBefore = folder.dumpLog();
     const auto standin = LicenceStandin::stalling(stall);
     ProgramUnderTest program(folder);

@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace tokoroya::lookup {
 namespace {
@@ -18,23 +20,6 @@ constexpr int maxRedirects = 5;
 // A page is tens of kilobytes; an answer that keeps streaming past this is
 // no page and would only eat memory.
 constexpr std::size_t maxBodyBytes = 64u << 20;
-
-// The end of one fetch, counted from its start.
-class Deadline {
-public:
-    explicit Deadline(DWORD milliseconds)
-        : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds))
-    {
-    }
-    DWORD remainingMs() const
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
-        return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point end_;
-};
 
 // What the callback reports about the step in progress of one request. It
 // lives on the heap from the request's opening until WinHTTP's last
@@ -201,12 +186,12 @@ struct Hop {
 };
 
 // One request on its way: each step is started here and completed by the
-// callback, and every wait for a completion also ends on cancel and at the
-// fetch's deadline.
+// callback; every wait for a completion also ends once the fetch is
+// abandoned.
 class Exchange {
 public:
-    Exchange(HINTERNET request, RequestState& state, HANDLE cancelled, const Deadline& deadline)
-        : request_(request), state_(state), cancelled_(cancelled), deadline_(deadline)
+    Exchange(HINTERNET request, RequestState& state, HANDLE abandoned)
+        : request_(request), state_(state), abandoned_(abandoned)
     {
     }
 
@@ -238,20 +223,19 @@ public:
     }
 
 private:
-    // Asks how much WinHTTP holds, then reads one byte more than that: a
-    // read that WinHTTP can serve from what it holds completes at once, and
-    // one that needs the network runs on WinHTTP's own threads while this
-    // one waits here, cancellable.
+    // Reads as much as WinHTTP says it holds, so that a read does not wait
+    // for the network where WinHTTP can help it.
     bool readBody(std::string& body)
     {
         for (;;) {
             state_.bytes = 0;
             if (!WinHttpQueryDataAvailable(request_, nullptr) || !stepDone())
                 return false;
-            const DWORD available = state_.bytes;
+            const DWORD available = std::min<DWORD>(state_.bytes, sizeof state_.buffer);
+            if (available == 0)
+                return true;
             state_.bytes = 0;
-            const DWORD wanted = std::min<DWORD>(available + 1, sizeof state_.buffer);
-            if (!WinHttpReadData(request_, state_.buffer, wanted, nullptr) || !stepDone())
+            if (!WinHttpReadData(request_, state_.buffer, available, nullptr) || !stepDone())
                 return false;
             if (state_.bytes == 0)
                 return true;
@@ -261,42 +245,57 @@ private:
         }
     }
 
-    // True when the step completed without error; false on error, cancel
-    // or the deadline.
+    // True when the step completed without error; false on error or once
+    // the fetch was abandoned, even if the step completed at that moment.
     bool stepDone()
     {
-        const HANDLE events[] = {state_.stepDone.get(), cancelled_};
-        return WaitForMultipleObjects(2, events, FALSE, deadline_.remainingMs()) == WAIT_OBJECT_0
-            && state_.error == 0;
+        const HANDLE events[] = {abandoned_, state_.stepDone.get()};
+        return WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1 && state_.error == 0;
     }
 
     HINTERNET request_;
     RequestState& state_;
-    HANDLE cancelled_;
-    const Deadline& deadline_;
+    HANDLE abandoned_;
+};
+
+// One fetch, shared by the thread that waits for it and the one that talks
+// to WinHTTP; the last of the two to let go frees it.
+struct FetchJob {
+    platform::KernelHandle done = platform::makeEvent(true);
+    platform::KernelHandle abandoned = platform::makeEvent(true);
+    std::optional<HttpAnswer> answer; // written before `done` is set
 };
 
 } // namespace
 
-WinHttpClient::WinHttpClient(const std::wstring& userAgent) : session_(openSession(userAgent))
+struct WinHttpClient::Session {
+    WinHttpHandle handle;
+    bool tlsUsable = false; // false when the system cannot be held to TLS 1.2 or later
+};
+
+WinHttpClient::WinHttpClient(const std::wstring& userAgent)
 {
-    if (!session_)
+    auto session = std::make_shared<Session>();
+    session->handle = openSession(userAgent);
+    if (!session->handle)
         return;
-    if (WinHttpSetStatusCallback(session_.get(), onRequestStatus,
+    const HINTERNET handle = session->handle.get();
+    if (WinHttpSetStatusCallback(handle, onRequestStatus,
                                  WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0)
-        == WINHTTP_INVALID_STATUS_CALLBACK) {
-        session_.reset();
+        == WINHTTP_INVALID_STATUS_CALLBACK)
         return;
-    }
-    tlsUsable_ = requireModernTls(session_.get());
-    WinHttpSetTimeouts(session_.get(), resolveTimeoutMs, connectTimeoutMs, sendTimeoutMs, receiveTimeoutMs);
+    session->tlsUsable = requireModernTls(handle);
+    WinHttpSetTimeouts(handle, resolveTimeoutMs, connectTimeoutMs, sendTimeoutMs, receiveTimeoutMs);
     // Redirects are judged here, not by WinHTTP.
-    setDwordOption(session_.get(), WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER);
+    setDwordOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER);
+    session_ = std::move(session);
 }
+
+WinHttpClient::~WinHttpClient() = default;
 
 namespace {
 
-std::optional<Hop> fetchOnce(HINTERNET session, const UrlParts& parts, HANDLE cancelled, const Deadline& deadline)
+std::optional<Hop> fetchOnce(HINTERNET session, const UrlParts& parts, HANDLE abandoned)
 {
     WinHttpHandle connection(WinHttpConnect(session, parts.host.c_str(), parts.port, 0));
     if (!connection)
@@ -315,33 +314,59 @@ std::optional<Hop> fetchOnce(HINTERNET session, const UrlParts& parts, HANDLE ca
     // From here the request handle's closing notification frees the state,
     // whenever WinHTTP is done with it.
     RequestState& shared = *state.release();
-    return Exchange(request.get(), shared, cancelled, deadline).run();
+    return Exchange(request.get(), shared, abandoned).run();
 }
 
-} // namespace
-
-std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
+std::optional<HttpAnswer> fetchFollowingRedirects(HINTERNET session, bool tlsUsable, const UrlParts& origin,
+                                                  HANDLE abandoned)
 {
-    if (!session_ || !cancelled_ || isCancelled())
-        return std::nullopt;
-    const Deadline deadline(kFetchDeadlineMs);
-    const std::optional<UrlParts> origin = splitUrl(url);
-    if (!origin)
-        return std::nullopt;
-    UrlParts target = *origin;
+    UrlParts target = origin;
     for (int redirects = 0;; ++redirects) {
-        if (target.secure && !tlsUsable_)
+        if (target.secure && !tlsUsable)
             return std::nullopt;
-        std::optional<Hop> hop = fetchOnce(session_.get(), target, cancelled_.get(), deadline);
+        std::optional<Hop> hop = fetchOnce(session, target, abandoned);
         if (!hop)
             return std::nullopt;
         if (!isRedirect(hop->answer.status) || redirects == maxRedirects)
             return std::move(hop->answer);
-        const std::optional<UrlParts> next = followableRedirect(*origin, target, hop->location);
+        const std::optional<UrlParts> next = followableRedirect(origin, target, hop->location);
         if (!next)
             return std::move(hop->answer);
         target = *next;
     }
+}
+
+} // namespace
+
+// WinHTTP may wait for the network inside a call on the calling thread (Wine
+// reads there while part of the answer has come), where no cancel reaches
+// it. So the calls run on a thread of their own, and this one only waits:
+// for that thread, the cancel event or the deadline. A fetch given up on is
+// abandoned; its thread ends at its next step, when WinHTTP returns.
+std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
+{
+    if (!session_ || !cancelled_ || isCancelled())
+        return std::nullopt;
+    const std::optional<UrlParts> origin = splitUrl(url);
+    if (!origin)
+        return std::nullopt;
+    auto job = std::make_shared<FetchJob>();
+    if (!job->done || !job->abandoned)
+        return std::nullopt;
+    try {
+        std::thread([session = session_, origin = *origin, job] {
+            job->answer = fetchFollowingRedirects(session->handle.get(), session->tlsUsable, origin,
+                                                  job->abandoned.get());
+            SetEvent(job->done.get());
+        }).detach();
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    const HANDLE events[] = {cancelled_.get(), job->done.get()};
+    if (WaitForMultipleObjects(2, events, FALSE, kFetchDeadlineMs) == WAIT_OBJECT_0 + 1)
+        return std::move(job->answer);
+    SetEvent(job->abandoned.get());
+    return std::nullopt;
 }
 
 void WinHttpClient::cancel()

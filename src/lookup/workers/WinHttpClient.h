@@ -2,6 +2,7 @@
 // The program's HTTP client: WinHTTP in asynchronous mode, driven one step
 // at a time from the calling thread, so that a fetch can be cancelled at any
 // moment from another thread.
+#include <memory>
 #include <string>
 
 #include <windows.h>
@@ -32,26 +33,27 @@ using WinHttpHandle = platform::UniqueHandle<WinHttpHandleTraits>;
 // five times); any other redirect ends the fetch as the redirect answer
 // itself, which is no page.
 //
-// cancel() ends a fetch in flight at once: the fetching thread waits on each
-// step together with the cancel event, and never sits inside WinHTTP
-// waiting for the network itself (the body is read only as far as WinHTTP
-// says it has it). On cancel it closes the request and leaves WinHTTP to
-// wind it down.
+// cancel() and the deadline end a fetch in flight at once: the calling
+// thread only waits, while a thread of the fetch's own talks to WinHTTP and
+// winds the request down when it is abandoned.
 class WinHttpClient final : public HttpClient {
 public:
     static constexpr DWORD kFetchDeadlineMs = 60'000;
 
     explicit WinHttpClient(const std::wstring& userAgent);
+    // Fetches still winding down keep the session until they have ended.
+    ~WinHttpClient() override;
 
     std::optional<HttpAnswer> get(const std::wstring& url) override;
     void cancel() override;
     void rearm() override;
 
 private:
+    struct Session;
+
     bool isCancelled() const;
 
-    WinHttpHandle session_;
-    bool tlsUsable_ = false; // false when the system cannot be held to TLS 1.2 or later
+    std::shared_ptr<const Session> session_;
     platform::KernelHandle cancelled_ = platform::makeEvent(true);
 };
 
