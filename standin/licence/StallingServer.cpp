@@ -123,6 +123,23 @@ void StallingServer::stop()
     stopped_.notify_all();
 }
 
+// The MA value of the request line, as it came.
+void StallingServer::rememberCallsign(const std::string& head)
+{
+    const std::string line = head.substr(0, head.find("\r\n"));
+    const auto start = line.find("&MA=");
+    const std::string callsign =
+        start == std::string::npos ? std::string() : line.substr(start + 4, line.find_first_of("& ", start + 4) - start - 4);
+    std::lock_guard lock(mutex_);
+    callsigns_.insert(callsign);
+}
+
+int StallingServer::callsigns()
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(callsigns_.size());
+}
+
 bool StallingServer::pause(double seconds)
 {
     std::unique_lock lock(mutex_);
@@ -133,12 +150,14 @@ void StallingServer::answer(int connection)
 {
     const std::string head = readRequestHead(connection, stopping_);
     if (head.starts_with("GET /stats ")) {
-        sendAll(connection, plainAnswer("max_concurrent=1 requests=" + std::to_string(requests_.load()) + "\n"));
+        sendAll(connection, plainAnswer("max_concurrent=1 requests=" + std::to_string(requests_.load()) +
+                                        " callsigns=" + std::to_string(callsigns()) + "\n"));
     } else if (head.starts_with("GET /shutdown ")) {
         sendAll(connection, plainAnswer("stopping\n"));
         stop();
     } else if (!head.empty()) {
         requests_.fetch_add(1);
+        rememberCallsign(head);
         stall(connection);
     }
 }

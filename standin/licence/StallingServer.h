@@ -3,10 +3,14 @@
 // program that must not hang on one. It speaks just enough HTTP on
 // 127.0.0.1: GET /stats and GET /shutdown answer as the stand-in's own do;
 // every other request is answered in the chosen stalling way until stop().
+// Its /stats line also says how many different callsigns were asked for
+// ("callsigns=N"), as a client may send one request again.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -39,10 +43,13 @@ public:
     void stop();
 
     int requests() const { return requests_.load(); }
+    // How many different callsigns (MA values) were asked for.
+    int callsigns();
 
 private:
     void answer(int connection);
     void stall(int connection);
+    void rememberCallsign(const std::string& head);
     // Sleeps up to `seconds`, waking early on stop; false once stopped.
     bool pause(double seconds);
 
@@ -53,6 +60,7 @@ private:
     std::mutex mutex_;
     std::condition_variable stopped_;
     std::vector<std::thread> connections_;
+    std::set<std::string> callsigns_;
 };
 
 } // namespace tokoroya::standin

@@ -152,4 +152,6 @@ int LicenceStandin::maxConcurrentRequests() const { return statsValue(stats(), "
 
 int LicenceStandin::requestCount() const { return statsValue(stats(), "requests"); }
 
+int LicenceStandin::callsignCount() const { return statsValue(stats(), "callsigns"); }
+
 } // namespace tokoroya::e2e

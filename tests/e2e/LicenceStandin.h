@@ -39,6 +39,8 @@ public:
     // it served.
     int maxConcurrentRequests() const;
     int requestCount() const;
+    // A stalling stand-in's count of different callsigns asked for.
+    int callsignCount() const;
 
 private:
     enum class Started { WithArguments };

@@ -58,6 +58,51 @@ std::string todaysLog(const std::vector<std::string>& calls)
     return csv;
 }
 
+// Wine's X11 driver waits up to 2 s for a window manager to withdraw a
+// window it hides, and the virtual display has none: every window would
+// take 2 s to go, whatever the program does. While this lives, Wine treats
+// the program's windows as unmanaged and destroys them at once, as Windows
+// does.
+class UnmanagedWindows {
+public:
+    UnmanagedWindows()
+    {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                            nullptr, &key_, nullptr)
+            != ERROR_SUCCESS)
+            return;
+        wchar_t value[8] = {};
+        DWORD size = sizeof value;
+        hadValue_ = RegQueryValueExW(key_, L"Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size)
+                    == ERROR_SUCCESS;
+        previous_ = value;
+        setManaged(L"N");
+    }
+    ~UnmanagedWindows()
+    {
+        if (!key_)
+            return;
+        if (hadValue_)
+            setManaged(previous_);
+        else
+            RegDeleteValueW(key_, L"Managed");
+        RegCloseKey(key_);
+    }
+    UnmanagedWindows(const UnmanagedWindows&) = delete;
+    UnmanagedWindows& operator=(const UnmanagedWindows&) = delete;
+
+private:
+    void setManaged(const std::wstring& value)
+    {
+        RegSetValueExW(key_, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+
+    HKEY key_ = nullptr;
+    bool hadValue_ = false;
+    std::wstring previous_;
+};
+
 long long millisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -72,6 +117,7 @@ protected:
         RecordProperty("milliseconds", std::to_string(milliseconds));
     }
 
+    UnmanagedWindows unmanaged;
     HamlogFolder folder;
 };
 
@@ -91,7 +137,7 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
     ASSERT_EQ(program.rowCount(), 3);
 
     postClick(program.control(L"Button1"));
-    ASSERT_TRUE(program.waitUntil([&] { return standin->requestCount() >= 1; }));
+    ASSERT_TRUE(program.waitUntil([&] { return standin->callsignCount() >= 1; }));
     // Long enough for the stall to set in: the client is inside its wait
     // for the answer, or reading its first bytes.
     Sleep(2500);
@@ -112,7 +158,7 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
             EXPECT_FALSE(program.checked(row)) << row;
         }
         EXPECT_TRUE(program.enabled(L"Panel1"));
-        EXPECT_EQ(standin->requestCount(), 1);
+        EXPECT_EQ(standin->callsignCount(), 1) << "a row after the stopped one was asked for";
         EXPECT_EQ(program.close(), 0u);
     } else {
         program.postClose();
@@ -120,7 +166,7 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
             << "the window is still open";
         report("from the close request to the window's end", millisecondsSince(start));
         EXPECT_EQ(program.close(), 0u);
-        EXPECT_EQ(standin->requestCount(), 1);
+        EXPECT_EQ(standin->callsignCount(), 1) << "a row after the stopped one was asked for";
     }
     EXPECT_EQ(folder.dumpLog(), logBefore);
 }

@@ -331,7 +331,7 @@ TEST(StallingServer, NeverFinishesASearchButAnswersStats)
         EXPECT_FALSE(ended) << "the search ended by itself";
         const auto stats = httplib::Client("127.0.0.1", port).Get("/stats");
         ASSERT_TRUE(stats);
-        EXPECT_EQ(stats->body, "max_concurrent=1 requests=1\n");
+        EXPECT_EQ(stats->body, "max_concurrent=1 requests=1 callsigns=1\n");
 
         // Stopping ends the stalled connection too: no answer came.
         server.stop();
