@@ -116,7 +116,7 @@ void makeTestCertificates(const std::filesystem::path& folder)
     const Key caKey = newKey();
     const Certificate ca = newCertificate("Tokoroya Test CA", caKey.get(), nullptr, 1);
     addExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
-    addExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+    addExtension(ca.get(), ca.get(), NID_key_usage, "critical,digitalSignature,keyCertSign,cRLSign");
     addExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
     sign(ca.get(), caKey.get());
     writeCertificate(folder / "ca.pem", ca.get());

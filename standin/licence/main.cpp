@@ -4,7 +4,7 @@
 //   licence-standin [--port N] [--fixtures FILE]... [--log FILE] [--exit-after SECONDS]
 //                   [--tls-port N --certificate FILE --key FILE [--tls-max-version 1.1|1.2|1.3]]
 //   licence-standin --stall silent|headers|trickle|short-body [--port N] [--exit-after SECONDS]
-//   licence-standin --make-certificates FOLDER
+//   licence-standin --make-certificates FOLDER [other options]
 //
 // Listens on 127.0.0.1 (port 0, the default, picks a free port), prints
 // "listening on 127.0.0.1:PORT" once it accepts connections, and serves
@@ -14,8 +14,8 @@
 // FixtureTable.h; --fixtures may be given more than once. With --tls-port it
 // also serves the same answers over TLS. With --stall it answers every
 // search in that stalling way instead (StallingServer.h). --make-certificates
-// writes a test authority and server certificates (TestCertificates.h) and
-// ends.
+// first writes a test authority and server certificates (TestCertificates.h),
+// so that a test that waits for the stand-in to answer finds them made.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -158,10 +158,8 @@ int main(int argc, char** argv)
 {
     try {
         Options options = parseOptions(argc, argv);
-        if (!options.certificateFolder.empty()) {
+        if (!options.certificateFolder.empty())
             tokoroya::standin::makeTestCertificates(options.certificateFolder);
-            return 0;
-        }
 
         sigset_t signals;
         sigemptyset(&signals);

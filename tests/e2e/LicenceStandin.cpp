@@ -68,7 +68,7 @@ std::wstring fixtureArguments(const std::vector<std::string>& fixtureFiles)
 
 // Starts the stand-in program; a Linux program started through Wine takes
 // its arguments as they are.
-HANDLE startStandinProgram(const std::wstring& arguments)
+void startStandinProgram(const std::wstring& arguments)
 {
     const char* program = std::getenv("TOKOROYA_LICENCE_STANDIN_PROGRAM");
     if (!program || !*program)
@@ -82,7 +82,7 @@ HANDLE startStandinProgram(const std::wstring& arguments)
                         &startup, &info))
         throw std::runtime_error("cannot start the licence stand-in");
     CloseHandle(info.hThread);
-    return info.hProcess;
+    CloseHandle(info.hProcess);
 }
 
 } // namespace
@@ -111,19 +111,15 @@ void LicenceStandin::start(const std::wstring& arguments)
 {
     if (fetch(L"/stats"))
         throw std::runtime_error("something already answers on the licence stand-in's port");
-    CloseHandle(startStandinProgram(L" --port " + portOf(licenceBaseUrl()) + L" --exit-after 600" + arguments));
+    startStandinProgram(L" --port " + portOf(licenceBaseUrl()) + L" --exit-after 600" + arguments);
     if (!waitFor(true))
         throw std::runtime_error("the licence stand-in does not answer");
 }
 
-bool runStandinProgram(const std::wstring& arguments, const std::filesystem::path& doneFile)
+std::unique_ptr<LicenceStandin> LicenceStandin::makingCertificates(const std::filesystem::path& folder)
 {
-    const HANDLE process = startStandinProgram(arguments);
-    bool done = false;
-    for (int look = 0; look < 600 && !done; ++look)
-        done = WaitForSingleObject(process, 50) == WAIT_OBJECT_0 || std::filesystem::exists(doneFile);
-    CloseHandle(process);
-    return done;
+    return std::unique_ptr<LicenceStandin>(
+        new LicenceStandin(Started::WithArguments, L" --make-certificates " + unixPath(folder)));
 }
 
 LicenceStandin::~LicenceStandin()

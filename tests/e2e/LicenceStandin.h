@@ -30,6 +30,9 @@ public:
     static std::unique_ptr<LicenceStandin> stalling(const std::string& mode);
     // One that also serves TLS.
     static std::unique_ptr<LicenceStandin> withTls(const TlsListener& tls);
+    // One that first writes the test certificates into `folder` (see
+    // standin/licence/TestCertificates.h); they are there once it answers.
+    static std::unique_ptr<LicenceStandin> makingCertificates(const std::filesystem::path& folder);
     // Shuts it down and waits until its port is free again.
     ~LicenceStandin();
     LicenceStandin(const LicenceStandin&) = delete;
@@ -52,9 +55,7 @@ private:
 // A Windows path as a Linux program started from here sees it.
 std::wstring unixPath(const std::filesystem::path& windowsPath);
 
-// Runs the stand-in program with `arguments` and waits until it has ended
-// or `doneFile` (a Windows path) exists; false when neither happened.
-bool runStandinProgram(const std::wstring& arguments, const std::filesystem::path& doneFile);
+
 
 // The base address the program under test was built to ask.
 std::wstring licenceBaseUrl();
