@@ -24,9 +24,9 @@ std::wstring portOf(const std::wstring& url)
     return colon == std::wstring::npos ? L"" : url.substr(colon + 1);
 }
 
-bool waitFor(bool answering)
+bool waitFor(bool answering, std::chrono::seconds limit = std::chrono::seconds(20))
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (fetch(L"/stats").has_value() == answering)
             return true;
@@ -111,9 +111,14 @@ void LicenceStandin::start(const std::wstring& arguments)
 {
     if (fetch(L"/stats"))
         throw std::runtime_error("something already answers on the licence stand-in's port");
-    startStandinProgram(L" --port " + portOf(licenceBaseUrl()) + L" --exit-after 600" + arguments);
-    if (!waitFor(true))
-        throw std::runtime_error("the licence stand-in does not answer");
+    // The port may still be held for a moment by the stand-in of the test
+    // before; one that cannot bind it ends at once, so start again.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        startStandinProgram(L" --port " + portOf(licenceBaseUrl()) + L" --exit-after 600" + arguments);
+        if (waitFor(true, std::chrono::seconds(5)))
+            return;
+    }
+    throw std::runtime_error("the licence stand-in does not answer");
 }
 
 std::unique_ptr<LicenceStandin> LicenceStandin::makingCertificates(const std::filesystem::path& folder)
