@@ -6,7 +6,6 @@
 
 #include "lookup/LicencePage.h"
 #include "lookup/LicenceRequest.h"
-#include "lookup/workers/HttpClient.h"
 #include "lookup/workers/TMyThread.h"
 #include "text/Codec.h"
 
@@ -41,7 +40,7 @@ public:
     {
         rowCount_ = rows_.size();
         counters_.checkedCount = 0;
-        for (TMyThread* worker : workers_.threads)
+        for (TMyThread* worker : workers_)
             worker->resume();
         result_.end = lookUpRows();
         finishRowLoop();
@@ -57,7 +56,7 @@ private:
     {
         for (int group = 0; group < rowCount_; group += kWorkerCount) {
             for (int slot = 0; slot < kWorkerCount && group + slot < rowCount_; ++slot) {
-                const LookupEnd end = lookUpRow(group + slot, *workers_.threads[static_cast<std::size_t>(slot)]);
+                const LookupEnd end = lookUpRow(group + slot, *workers_[static_cast<std::size_t>(slot)]);
                 if (end != LookupEnd::AllRows)
                     return end;
             }
@@ -92,31 +91,31 @@ private:
     // Hands the row's callsign to its worker and reads the page it brings.
     LookupEnd fetch(int row, TMyThread& worker, const std::string& callsign, std::optional<LicencePage>& answer)
     {
-        worker.Url = licenceRequestUrl(baseUrl_, callsign);
-        worker.StartRequested.set();
-        if (!waitWhile([&] { return !worker.Busy.isSet(); })) {
-            worker.StartRequested.clear();
+        worker.start(licenceRequestUrl(baseUrl_, callsign));
+        const bool handedOver = waitWhile([&] { return !worker.busy(); });
+        worker.acknowledge();
+        if (!handedOver)
             return LookupEnd::Closing;
-        }
-        worker.StartRequested.clear();
         if (host_.abortRequested())
-            return abortFrom(row);
+            return abortDuringFetch(row, worker);
 
-        if (!waitWhile([&] { return worker.Busy.isSet(); }))
+        // ESC ends the wait at once: the fetch is stopped and its page,
+        // should it still come, discarded.
+        if (!waitWhile([&] { return worker.busy() && !host_.abortRequested(); }))
             return LookupEnd::Closing;
-        const std::string page = worker.PageText;
-        const int statusCode = worker.StatusCode;
-        const int httpStatus = worker.HttpStatus;
+        if (worker.busy())
+            return abortDuringFetch(row, worker);
+        const FetchResult fetched = worker.take();
         if (!pumpOnce())
             return LookupEnd::Closing;
-        if (statusCode != 200)
+        if (fetched.StatusCode != 200)
             return LookupEnd::ConnectionError;
 
-        answer = readLicencePage(page, callsign);
+        answer = readLicencePage(fetched.PageText, callsign);
         // An error page of the server says nothing about the station: taking
         // it as "no record" would later write that into a licensed station's
         // log entry.
-        if (answer->verdict != Verdict::Maintenance && !isSuccessStatus(httpStatus))
+        if (answer->verdict != Verdict::Maintenance && !isSuccessStatus(fetched.HttpStatus))
             answer->verdict = Verdict::ServiceBusy;
         return LookupEnd::AllRows;
     }
@@ -152,12 +151,23 @@ private:
             rows_.setLookup(row, rows::Lookup::NoRecord);
             break;
         case Verdict::AddressFound:
-            ++counters_.checkedCount;
+            // An unclear address is shown, but written only if the user
+            // ticks its row after reading it.
+            if (answer.unclear)
+                rows_.setChecked(row, false);
+            else
+                ++counters_.checkedCount;
             rows_.setLookup(row, rows::Lookup::AddressFound, std::move(answer.address));
             break;
         case Verdict::Maintenance:
             break;
         }
+    }
+
+    LookupEnd abortDuringFetch(int row, TMyThread& worker)
+    {
+        worker.stopFetch();
+        return abortFrom(row);
     }
 
     // Rows from `firstUnread` on were not looked up in this run: none of
@@ -192,27 +202,19 @@ private:
         return true;
     }
 
-    // A fetch handed over just before an abort or a close runs to its end
-    // (sooner when cancelled for a close); its page is discarded. Then the
-    // workers wait at their gates again.
+    // A fetch stopped by an abort ends soon; one still in flight when the
+    // window is asked to close (also while this waits) is stopped then. Its
+    // page is discarded. Then the workers wait at their gates again.
     void finishRowLoop()
     {
-        if (host_.closeRequested())
-            cancelFetchesInFlight();
-        for (TMyThread* worker : workers_.threads) {
-            while (worker->Busy.isSet()) {
+        for (TMyThread* worker : workers_) {
+            while (worker->busy()) {
+                if (host_.closeRequested())
+                    worker->stopFetch();
                 host_.processMessages();
                 host_.waitForWorkers(kPumpInterval);
             }
             worker->pause();
-        }
-    }
-
-    void cancelFetchesInFlight()
-    {
-        for (std::size_t k = 0; k < workers_.threads.size(); ++k) {
-            if (workers_.threads[k]->Busy.isSet())
-                workers_.clients[k]->cancel();
         }
     }
 

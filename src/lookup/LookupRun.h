@@ -12,17 +12,12 @@
 
 namespace tokoroya::lookup {
 
-class HttpClient;
 class TMyThread;
 
 inline constexpr int kWorkerCount = 5;
 
-// The five workers and the HTTP clients they fetch with (worker k uses
-// client k).
-struct FetchWorkers {
-    std::array<TMyThread*, kWorkerCount> threads{};
-    std::array<HttpClient*, kWorkerCount> clients{};
-};
+// The five fetch workers, TMyThread1 to TMyThread5.
+using FetchWorkers = std::array<TMyThread*, kWorkerCount>;
 
 // What the run needs of the window besides the status line and the pump.
 class LookupHost : public rows::OperationHost {

@@ -2,7 +2,6 @@
 // of what it found.
 #include "coderes/ResolveLocationCodes.h"
 #include "lookup/LookupRun.h"
-#include "lookup/workers/HttpClient.h"
 #include "lookup/workers/TMyThread.h"
 #include "shell/TForm1.h"
 #include "shell/WindowHost.h"
@@ -12,7 +11,7 @@ namespace {
 
 class LookupWindow final : public HostOf<lookup::LookupHost> {
 public:
-    LookupWindow(TForm1& form, ui::WakeSignal& workerSignal) : HostOf(form), workerSignal_(workerSignal) {}
+    LookupWindow(TForm1& form, platform::WakeSignal& signal) : HostOf(form), workerSignal_(signal) {}
 
     bool abortRequested() const override { return form_.abortRequested; }
     void waitForWorkers(std::chrono::milliseconds timeout) override
@@ -22,7 +21,7 @@ public:
     void showProgress(int done, int total) override { form_.application().setProgress(done, total); }
 
 private:
-    ui::WakeSignal& workerSignal_;
+    platform::WakeSignal& workerSignal_;
 };
 
 } // namespace
@@ -41,14 +40,11 @@ void TForm1::lookUpAndResolve()
     abortRequested = false;
     application_.clearProgress();
 
-    lookup::FetchWorkers fetchWorkers;
-    for (std::size_t k = 0; k < workers.size(); ++k) {
-        fetchWorkers.threads[k] = workers[k].get();
-        fetchWorkers.clients[k] = NetHTTPRequest[k].get();
-    }
-    LookupWindow host(*this, workerSignal_);
-    const lookup::LookupResult result =
-        lookup::lookUpRows(TOKOROYA_LICENCE_BASE_URL, rows_, counters, fetchWorkers, host);
+    lookup::FetchWorkers fetchWorkers{};
+    for (std::size_t k = 0; k < workers.size(); ++k)
+        fetchWorkers[k] = workers[k].get();
+    LookupWindow host(*this, workerSignal);
+    const lookup::LookupResult result = lookup::lookUpRows(licenceBaseUrl, rows_, counters, fetchWorkers, host);
     switch (result.end) {
     case lookup::LookupEnd::AllRows:
     case lookup::LookupEnd::Aborted:

@@ -6,10 +6,10 @@
 
 namespace tokoroya::shell {
 
-int runProgram(ui::Application& application, HttpClientFactory makeHttpClient)
+int runProgram(ui::Application& application, HttpClientFactory makeHttpClient, std::string licenceBaseUrl)
 {
     try {
-        TForm1 Form1(application, std::move(makeHttpClient));
+        TForm1 Form1(application, std::move(makeHttpClient), std::move(licenceBaseUrl));
         Form1.FormCreate();
         Form1.form->show();
         application.run();

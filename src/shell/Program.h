@@ -9,6 +9,9 @@ namespace tokoroya::shell {
 // Creates the main window, runs FormCreate, shows the window and runs the
 // message loop until it has closed. An exception escaping these steps goes
 // to the application's error box. Returns the program's exit code, 0.
-int runProgram(ui::Application& application, HttpClientFactory makeHttpClient);
+// `licenceBaseUrl`: scheme, host and optional port of the licence search
+// service.
+int runProgram(ui::Application& application, HttpClientFactory makeHttpClient,
+               std::string licenceBaseUrl = TOKOROYA_LICENCE_BASE_URL);
 
 } // namespace tokoroya::shell

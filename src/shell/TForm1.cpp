@@ -78,7 +78,8 @@ private:
 
 } // namespace
 
-TForm1::TForm1(ui::Application& application, HttpClientFactory makeHttpClient) : application_(application)
+TForm1::TForm1(ui::Application& application, HttpClientFactory makeHttpClient, std::string serviceBaseUrl)
+    : licenceBaseUrl(std::move(serviceBaseUrl)), application_(application)
 {
     form = application_.createForm(L"Tokoroya", kClientSize);
     buildControls();
@@ -210,7 +211,7 @@ void TForm1::createWorkers(const HttpClientFactory& makeHttpClient)
         NetHTTPRequest[index] = makeHttpClient(number, userAgent);
         if (!NetHTTPRequest[index])
             throw std::runtime_error("no HTTP client for fetch worker " + std::to_string(number));
-        workers[index] = std::make_unique<lookup::TMyThread>(number, *NetHTTPRequest[index], workerSignal_);
+        workers[index] = std::make_unique<lookup::TMyThread>(number, *NetHTTPRequest[index], workerSignal);
     }
 }
 

@@ -12,7 +12,7 @@
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
-#include "ui/WakeSignal.h"
+#include "platform/WakeSignal.h"
 #include "ui/Widgets.h"
 
 namespace tokoroya::lookup {
@@ -34,7 +34,10 @@ class TForm1 {
 public:
     // Builds the window and its controls, primes the date pickers and creates
     // the five fetch workers paused. `FormCreate` follows separately.
-    TForm1(ui::Application& application, HttpClientFactory makeHttpClient);
+    // `serviceBaseUrl`: scheme, host and optional port of the licence search
+    // service.
+    TForm1(ui::Application& application, HttpClientFactory makeHttpClient,
+           std::string serviceBaseUrl = TOKOROYA_LICENCE_BASE_URL);
     ~TForm1();
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -63,6 +66,7 @@ public:
 
     // --- program-wide state ---------------------------------------------
     std::string programFolder;  // Shift-JIS, with a trailing separator
+    const std::string licenceBaseUrl;
     loglib::LogLibrary logLibrary;
     bool abortRequested = false;
     bool listBusy = false;
@@ -82,6 +86,8 @@ public:
     std::unique_ptr<ui::StatusBar> StatusBar1;
 
     // --- HTTP clients and fetch workers (worker k uses client k) --------
+    // The signal and the clients outlive the workers that use them.
+    platform::WakeSignal workerSignal;  // workers notify it when Busy changes
     std::array<std::unique_ptr<lookup::HttpClient>, 5> NetHTTPRequest;
     std::array<std::unique_ptr<lookup::TMyThread>, 5> workers;
 
@@ -128,7 +134,6 @@ private:
     rows::ContactRows rows_;
     std::unique_ptr<RowsView> rowsView_;
 
-    ui::WakeSignal workerSignal_;  // workers notify it when Busy changes; outlives them
 
     Operation operation_ = Operation::None;
     bool relistPending_ = false;

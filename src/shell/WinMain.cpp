@@ -19,9 +19,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     const std::wstring title(Win32Application::kTitle);
     try {
         Win32Application application(instance);
-        return tokoroya::shell::runProgram(application, [](int, const std::wstring& userAgent) {
-            return std::make_unique<tokoroya::lookup::WinHttpClient>(userAgent);
-        });
+        // The build of the program decides which service it asks.
+        return tokoroya::shell::runProgram(
+            application,
+            [](int, const std::wstring& userAgent) {
+                return std::make_unique<tokoroya::lookup::WinHttpClient>(userAgent);
+            },
+            TOKOROYA_PROGRAM_LICENCE_BASE_URL);
     } catch (const std::exception& error) {
         // Only the application's own setup gets here; everything later is
         // shown by the application itself.

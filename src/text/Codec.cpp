@@ -27,14 +27,15 @@ std::wstring toWide(unsigned codePage, std::string_view bytes)
     return wide;
 }
 
-std::string fromWide(unsigned codePage, std::wstring_view wide)
+// `usedDefault` null for UTF-8, which does not report it.
+std::string fromWide(unsigned codePage, std::wstring_view wide, BOOL* usedDefault = nullptr)
 {
     if (wide.empty())
         return {};
     const int size = static_cast<int>(wide.size());
     const int length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(codePage, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, wide.data(), size, bytes.data(), length, nullptr, usedDefault);
     return bytes;
 }
 
@@ -57,6 +58,14 @@ public:
     // by `skipBytes` input bytes.
     std::string convert(std::string_view input, std::string_view replacement, std::size_t skipBytes) const
     {
+        bool lossy = false;
+        return convert(input, replacement, skipBytes, lossy);
+    }
+
+    // As above; `lossy` becomes true when anything was replaced.
+    std::string convert(std::string_view input, std::string_view replacement, std::size_t skipBytes,
+                        bool& lossy) const
+    {
         std::string output;
         output.reserve(input.size() * 2 + 8);
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -71,6 +80,7 @@ public:
             if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
                 // EILSEQ or EINVAL (a sequence cut short at the end).
                 output += replacement;
+                lossy = true;
                 const std::size_t skip = skipBytes < inLeft ? skipBytes : inLeft;
                 in += skip;
                 inLeft -= skip;
@@ -108,7 +118,23 @@ const std::wstring kWideReplacement(1, static_cast<wchar_t>(0xFFFD));
 #ifdef _WIN32
 
 std::wstring sjisToWide(std::string_view sjis) { return toWide(kShiftJisCodePage, sjis); }
-std::string wideToSjis(std::wstring_view wide) { return fromWide(kShiftJisCodePage, wide); }
+std::string wideToSjis(std::wstring_view wide, bool& lossy)
+{
+    BOOL usedDefault = FALSE;
+    std::string sjis = fromWide(kShiftJisCodePage, wide, &usedDefault);
+    lossy = usedDefault != FALSE;
+    return sjis;
+}
+
+std::wstring codePointToWide(char32_t codePoint)
+{
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return std::wstring(1, static_cast<wchar_t>(0xFFFD));
+    if (codePoint < 0x10000)
+        return std::wstring(1, static_cast<wchar_t>(codePoint));
+    const char32_t offset = codePoint - 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (offset >> 10)), static_cast<wchar_t>(0xDC00 + (offset & 0x3FF))};
+}
 std::string wideToUtf8(std::wstring_view wide) { return fromWide(CP_UTF8, wide); }
 std::wstring utf8ToWide(std::string_view utf8) { return toWide(CP_UTF8, utf8); }
 
@@ -120,10 +146,34 @@ std::wstring sjisToWide(std::string_view sjis)
     return bytesToWide(converter.convert(sjis, wideBytes(kWideReplacement), 1));
 }
 
-std::string wideToSjis(std::wstring_view wide)
+bool isBeyondBmp(wchar_t unit) { return static_cast<char32_t>(unit) > 0xFFFF; }
+
+// Characters beyond U+FFFF become "??" here, between the converted runs of
+// other text, as Windows gives them; iconv would give one '?', or nothing at
+// all for the tag characters.
+std::string wideToSjis(std::wstring_view wide, bool& lossy)
 {
     static thread_local const Converter converter("CP932", "WCHAR_T");
-    return converter.convert(wideBytes(wide), "?", sizeof(wchar_t));
+    lossy = false;
+    std::string sjis;
+    while (!wide.empty()) {
+        std::size_t run = 0;
+        while (run < wide.size() && !isBeyondBmp(wide[run]))
+            ++run;
+        sjis += converter.convert(wideBytes(wide.substr(0, run)), "?", sizeof(wchar_t), lossy);
+        wide.remove_prefix(run);
+        for (; !wide.empty() && isBeyondBmp(wide.front()); wide.remove_prefix(1)) {
+            sjis += "??";
+            lossy = true;
+        }
+    }
+    return sjis;
+}
+
+std::wstring codePointToWide(char32_t codePoint)
+{
+    const bool isCharacter = codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+    return std::wstring(1, static_cast<wchar_t>(isCharacter ? codePoint : 0xFFFD));
 }
 
 std::string wideToUtf8(std::wstring_view wide)
@@ -139,6 +189,12 @@ std::wstring utf8ToWide(std::string_view utf8)
 }
 
 #endif
+
+std::string wideToSjis(std::wstring_view wide)
+{
+    bool lossy = false;
+    return wideToSjis(wide, lossy);
+}
 
 std::string utf8ToSjis(std::string_view utf8) { return wideToSjis(utf8ToWide(utf8)); }
 std::string sjisToUtf8(std::string_view sjis) { return wideToUtf8(sjisToWide(sjis)); }

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/WakeSignal.h"
+#include "platform/WakeSignal.h"
 
 namespace tokoroya::ui {
 
@@ -191,7 +191,7 @@ public:
     virtual void processMessages() = 0;
     // Returns when `signal` is notified, a message arrives or `timeout`
     // passed, whichever comes first. Does not process the messages.
-    virtual void waitForSignalOrMessage(WakeSignal& signal, std::chrono::milliseconds timeout) = 0;
+    virtual void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) = 0;
     // A confirmation box (OK and Cancel) whose top-left corner is at `where`
     // on the screen; true when it was closed with OK.
     virtual bool confirm(Point where, const std::wstring& text, const std::wstring& caption) = 0;

@@ -10,7 +10,7 @@
 namespace tokoroya::standin {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, AnswerKind>, 7> kindNames{{
+constexpr std::array<std::pair<std::string_view, AnswerKind>, 8> kindNames{{
     {"address", AnswerKind::Address},
     {"norecord", AnswerKind::NoRecord},
     {"busy", AnswerKind::Busy},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<std::string_view, AnswerKind>, 7> kindNames{{
     {"http500", AnswerKind::Http500},
     {"drop", AnswerKind::Drop},
     {"delay", AnswerKind::Delay},
+    {"redirect", AnswerKind::Redirect},
 }};
 
 std::string_view trimSpaces(std::string_view text)

@@ -12,6 +12,9 @@
 //   drop         a result page cut off mid-body: the connection closes
 //                before the announced Content-Length
 //   delay        value is MILLISECONDS:ADDRESS: a result page after a wait
+//   redirect     value is "BASE ADDRESS": HTTP 302 to the same request at
+//                BASE + "/moved" + path and query; there, the result page
+//                with ADDRESS
 // The value may also follow the kind after a colon ("delay:800:東京都港区").
 // Blank lines and lines starting with "#" are skipped. The value runs to the
 // end of the line and may hold commas. Callsigns match exactly; callsigns not
@@ -23,7 +26,7 @@
 
 namespace tokoroya::standin {
 
-enum class AnswerKind { Address, NoRecord, Busy, Maintenance, Http500, Drop, Delay };
+enum class AnswerKind { Address, NoRecord, Busy, Maintenance, Http500, Drop, Delay, Redirect };
 
 struct Answer {
     AnswerKind kind = AnswerKind::NoRecord;

@@ -76,18 +76,36 @@ LicenceStandin::LicenceStandin(FixtureTable fixtures, const std::filesystem::pat
         if (!log_)
             throw std::runtime_error("cannot open log file " + logFile.string());
     }
-    server_->new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
-    server_->Get("/musen/SearchServlet", [this](const httplib::Request& request, httplib::Response& response) {
+    addRoutes(*server_);
+}
+
+void LicenceStandin::addRoutes(httplib::Server& server)
+{
+    server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
+    server.Get("/musen/SearchServlet", [this](const httplib::Request& request, httplib::Response& response) {
         enter();
         answerSearch(request, response);
         leave();
     });
-    server_->Get("/stats", [this](const httplib::Request&, httplib::Response& response) {
+    // Where a redirect leads: the address page with the address the
+    // redirect's fixture names.
+    server.Get("/moved/musen/SearchServlet", [this](const httplib::Request& request, httplib::Response& response) {
+        enter();
+        const std::string callsign = shiftJisToUtf8(request.get_param_value("MA"));
+        const Answer answer = fixtures_.answerFor(callsign);
+        const auto space = answer.address.find(' ');
+        writeLog(callsign, answer.kind);
+        response.set_content(
+            addressPage(callsign, space == std::string::npos ? std::string() : answer.address.substr(space + 1)),
+            htmlType);
+        leave();
+    });
+    server.Get("/stats", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(formatStats(stats()) + "\n", "text/plain");
     });
     // Lets a test that started the stand-in through Wine, where it cannot
     // send a signal, end it. The answer goes out before the server stops.
-    server_->Get("/shutdown", [this](const httplib::Request&, httplib::Response& response) {
+    server.Get("/shutdown", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content("stopping\n", "text/plain");
         std::lock_guard lock(shutdownMutex_);
         if (!shutdownThread_.joinable()) {
@@ -98,6 +116,7 @@ LicenceStandin::LicenceStandin(FixtureTable fixtures, const std::filesystem::pat
         }
     });
 }
+
 
 LicenceStandin::~LicenceStandin()
 {
@@ -113,9 +132,61 @@ int LicenceStandin::bind(int port)
     return server_->bind_to_port("127.0.0.1", port) ? port : -1;
 }
 
-bool LicenceStandin::serve() { return server_->listen_after_bind(); }
+int LicenceStandin::bindTls(int port, const TlsSettings& tls)
+{
+    const int newest = tls.maxVersion == "1.1"   ? TLS1_1_VERSION
+                       : tls.maxVersion == "1.2" ? TLS1_2_VERSION
+                                                 : TLS1_3_VERSION;
+    auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
+        // The old versions are offered only when asked for, and then at the
+        // security level that still allows them.
+        if (newest < TLS1_2_VERSION) {
+            SSL_CTX_set_security_level(&context, 0);
+            SSL_CTX_set_min_proto_version(&context, TLS1_VERSION);
+        }
+        return SSL_CTX_set_max_proto_version(&context, newest) == 1
+            && SSL_CTX_use_certificate_chain_file(&context, tls.certificate.c_str()) == 1
+            && SSL_CTX_use_PrivateKey_file(&context, tls.key.c_str(), SSL_FILETYPE_PEM) == 1;
+    });
+    if (!server->is_valid())
+        return -1;
+    addRoutes(*server);
+    const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1")
+                                : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound >= 0)
+        tlsServer_ = std::move(server);
+    return bound;
+}
 
-void LicenceStandin::stop() { server_->stop(); }
+bool LicenceStandin::serve()
+{
+    std::thread tls;
+    std::atomic<bool> tlsEnded{false};
+    bool tlsServed = true;
+    if (tlsServer_) {
+        tls = std::thread([&] {
+            tlsServed = tlsServer_->listen_after_bind();
+            tlsEnded.store(true);
+        });
+    }
+    const bool served = server_->listen_after_bind();
+    if (tls.joinable()) {
+        // A stop that comes before the listener runs is lost: repeat it.
+        while (!tlsEnded.load()) {
+            tlsServer_->stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        tls.join();
+    }
+    return served && tlsServed;
+}
+
+void LicenceStandin::stop()
+{
+    server_->stop();
+    if (tlsServer_)
+        tlsServer_->stop();
+}
 
 bool LicenceStandin::running() const { return server_->is_running(); }
 
@@ -156,6 +227,12 @@ void LicenceStandin::answerSearch(const httplib::Request& request, httplib::Resp
         break;
     case AnswerKind::Drop:
         dropMidBody(response, addressPage(callsign, answer.address));
+        break;
+    case AnswerKind::Redirect:
+        // The value is "BASE ADDRESS": the same search, moved to BASE.
+        response.status = 302;
+        response.set_header("Location", answer.address.substr(0, answer.address.find(' ')) + "/moved" + request.target);
+        response.set_content("moved\n", "text/plain");
         break;
     case AnswerKind::Delay:
         std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));

@@ -21,6 +21,15 @@ class Response;
 
 namespace tokoroya::standin {
 
+// A TLS listener beside the plain one, with the same answers.
+struct TlsSettings {
+    std::filesystem::path certificate; // PEM
+    std::filesystem::path key;         // PEM
+    // The newest protocol version offered: "1.3" (the default), "1.2", or
+    // "1.1" for a server that only speaks TLS 1.0 and 1.1.
+    std::string maxVersion = "1.3";
+};
+
 struct StandinStats {
     int maxConcurrent = 0;
     int requests = 0;
@@ -41,7 +50,10 @@ public:
     // Binds 127.0.0.1:port, or a free port when `port` is 0; the bound port,
     // or -1 when binding failed.
     int bind(int port);
-    // Serves until stop(); false when it could not serve.
+    // Also serves TLS on 127.0.0.1:port; the bound port, or -1 when the
+    // certificate cannot be used or binding failed.
+    int bindTls(int port, const TlsSettings& tls);
+    // Serves (both listeners) until stop(); false when it could not serve.
     bool serve();
     // Any thread. Has no effect before serve() runs; see running().
     void stop();
@@ -50,6 +62,7 @@ public:
     StandinStats stats() const;
 
 private:
+    void addRoutes(httplib::Server& server);
     void answerSearch(const httplib::Request& request, httplib::Response& response);
     void writeLog(const std::string& callsign, AnswerKind kind);
     void enter();
@@ -64,6 +77,7 @@ private:
     std::thread shutdownThread_;
     std::atomic<int> requests_{0};
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<httplib::Server> tlsServer_;
 };
 
 } // namespace tokoroya::standin

@@ -138,7 +138,7 @@ TEST_F(LookupTest, RefusedConnectionIsAConnectionError)
     EXPECT_TRUE(program.enabled(L"Panel1"));
 }
 
-TEST_F(LookupTest, EscapeInTheListStopsTheRunAfterTheRowInHand)
+TEST_F(LookupTest, EscapeInTheListStopsTheFetchInHandAndTheRun)
 {
     prepare({"JA1SLW", "JA2SLW", "JA1AAA", "JA2HHH", "JH1BBB", "JA8DDD", "JR7KKK"});
     LicenceStandin standin({"licence-lookup.csv", "licence-stops.csv"});
@@ -147,14 +147,12 @@ TEST_F(LookupTest, EscapeInTheListStopsTheRunAfterTheRowInHand)
 
     postClick(program.control(L"Button1"));
     // The first fetch takes 1.5 s; ESC arrives while it runs, with the list
-    // holding the keyboard focus.
+    // holding the keyboard focus, and stops it: its row is not read.
     Sleep(400);
     program.pressEscape(list);
     ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; }));
 
-    EXPECT_EQ(program.cell(0, colLicenceAddress), L"東京都千代田区");
-    EXPECT_TRUE(program.checked(0));
-    for (int row = 1; row < 7; ++row) {
+    for (int row = 0; row < 7; ++row) {
         EXPECT_EQ(program.cell(row, colLicenceAddress), L"") << row;
         EXPECT_FALSE(program.checked(row)) << row;
     }

@@ -86,7 +86,7 @@ HWND mainWindowOf(DWORD processId)
     return search.found;
 }
 
-std::filesystem::path hostPath(const char* built)
+std::filesystem::path hostPath(const std::string& built)
 {
     std::string path = built;
     if (!path.empty() && path.front() == '/')
@@ -98,9 +98,11 @@ std::filesystem::path hostPath(const char* built)
 
 HamlogFolder::HamlogFolder() = default;
 
-void HamlogFolder::installProgram() const
+void HamlogFolder::installProgram() const { installProgram(TOKOROYA_PROGRAM); }
+
+void HamlogFolder::installProgram(const std::string& program) const
 {
-    std::filesystem::copy_file(hostPath(TOKOROYA_PROGRAM), path() / "tokoroya.exe",
+    std::filesystem::copy_file(hostPath(program), path() / "tokoroya.exe",
                                std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -271,6 +273,10 @@ void ProgramUnderTest::pressEscape(HWND target) const
     PostMessageW(target, WM_CHAR, VK_ESCAPE, 0x00010001);
     PostMessageW(target, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
 }
+
+void ProgramUnderTest::postClose() const { PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+bool ProgramUnderTest::windowOpen() const { return IsWindow(window_) != FALSE; }
 
 DWORD ProgramUnderTest::close()
 {

@@ -52,6 +52,8 @@ public:
     HamlogFolder();
     const std::filesystem::path& path() const { return dir_.path(); }
     void installProgram() const;
+    // Another build of the program (a host path), as tokoroya.exe.
+    void installProgram(const std::string& program) const;
     void installLogLibrary() const;
     // UTF-8 CSV texts as hamlogtool takes them.
     void writeLog(const std::string& csv, int qthWidth = 60) const;
@@ -106,6 +108,9 @@ public:
 
     // Asks the window to close and returns the program's exit code.
     DWORD close();
+    // Only asks the window to close.
+    void postClose() const;
+    bool windowOpen() const;
 
 private:
     ProgramUnderTest() = default;

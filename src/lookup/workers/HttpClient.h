@@ -7,7 +7,7 @@
 namespace tokoroya::lookup {
 
 struct HttpAnswer {
-    int status = 0;   // the HTTP status of the final answer (after redirects)
+    int status = 0;   // the HTTP status of the final answer
     std::string body; // the body bytes as they came
 };
 
@@ -21,9 +21,12 @@ public:
     virtual std::optional<HttpAnswer> get(const std::wstring& url) = 0;
 
     // Any thread: makes a get() in flight return soon without an answer, and
-    // every later one at once. For shutting down; a cancelled client stays
-    // cancelled.
+    // every later one at once, until rearm().
     virtual void cancel() = 0;
+
+    // Lets get() fetch again after a cancel(). The worker calls it before it
+    // takes a fetch, so that stopping one fetch does not stop the next.
+    virtual void rearm() {}
 };
 
 } // namespace tokoroya::lookup

@@ -52,7 +52,7 @@ void raiseThisThreadPriority() {}
 
 } // namespace
 
-TMyThread::TMyThread(int number, HttpClient& request, ui::WakeSignal& wake)
+TMyThread::TMyThread(int number, HttpClient& request, platform::WakeSignal& wake)
     : Request(request),
       StartRequested([this] { notifyWorker(); }),
       Busy([this] { wake_.notify(); }),
@@ -97,6 +97,14 @@ void TMyThread::requestTerminate()
     Request.cancel();
 }
 
+void TMyThread::start(std::string url)
+{
+    Url = std::move(url);
+    StartRequested.set();
+}
+
+void TMyThread::stopFetch() { Request.cancel(); }
+
 // The flag itself is atomic and changed outside the lock; taking the lock
 // before notifying makes sure a worker that just found it unchanged is
 // already waiting, so the notification cannot fall between its look and its
@@ -128,8 +136,12 @@ bool TMyThread::passGate()
     return !terminateRequested_;
 }
 
+// A fetch stopped before may have left the client cancelled; the check for
+// termination after Busy is set keeps a termination that came just before
+// from being undone here.
 void TMyThread::takeFetch()
 {
+    Request.rearm();
     PageText.clear();
     Busy.set();
     if (waitUntilStartCleared()) {

@@ -3,11 +3,11 @@
 // for the lookup run, handed over through a few shared fields.
 //
 // The hand-over, run on the window's thread against worker k:
-//   1. write Url, then StartRequested.set();
-//   2. wait until Busy.isSet()  (the worker has emptied PageText by then);
-//   3. StartRequested.clear()   (the worker starts fetching);
-//   4. wait until !Busy.isSet();
-//   5. read PageText, StatusCode and HttpStatus.
+//   1. start(url): writes Url, then sets StartRequested;
+//   2. wait until busy()  (the worker has emptied PageText by then);
+//   3. acknowledge(): clears StartRequested, and the worker starts fetching;
+//   4. wait until !busy();
+//   5. take(): PageText, StatusCode and HttpStatus.
 // The flags are stored with release and read with acquire, which orders the
 // plain fields: Url is written before StartRequested is set and read by the
 // worker only after it saw it; PageText, StatusCode and HttpStatus are written
@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "lookup/workers/HttpClient.h"
-#include "ui/WakeSignal.h"
+#include "platform/WakeSignal.h"
 
 namespace tokoroya::lookup {
 
@@ -50,12 +50,19 @@ private:
     std::function<void()> onChange_;
 };
 
+// What one fetch brought back.
+struct FetchResult {
+    std::string PageText;
+    std::int32_t StatusCode = 0;
+    int HttpStatus = 0;
+};
+
 class TMyThread {
 public:
     // Starts the thread named "MyThread<number>" at a raised priority, paused:
     // it waits at its gate until resume(). `request` and `wake` must outlive
     // the worker.
-    TMyThread(int number, HttpClient& request, ui::WakeSignal& wake);
+    TMyThread(int number, HttpClient& request, platform::WakeSignal& wake);
     // Asks the thread to end, cancels a fetch in flight and joins: bounded by
     // how fast `request` gives up after cancel(), also while paused.
     ~TMyThread();
@@ -70,6 +77,17 @@ public:
     // Ends the thread's loop, waking it if paused, and cancels the fetch in
     // flight, which then ends as a failed one (StatusCode 0, Busy cleared).
     void requestTerminate();
+
+    // --- the run's side of the hand-over (see above) --------------------
+    void start(std::string url);
+    bool busy() const noexcept { return Busy.isSet(); }
+    // The run has seen Busy (or gives up waiting for it).
+    void acknowledge() { StartRequested.clear(); }
+    // Any thread: ends the fetch in flight soon as a failed one; the next
+    // hand-over fetches as usual.
+    void stopFetch();
+    // Only once busy() is seen clear after a hand-over.
+    FetchResult take() const { return {PageText, StatusCode, HttpStatus}; }
 
     HttpClient& Request;             // not owned
     std::int32_t StatusCode = 0;     // 200 after an answer, 0 after none
@@ -89,7 +107,7 @@ private:
     void notifyWorker();
 
     const int number_;
-    ui::WakeSignal& wake_;
+    platform::WakeSignal& wake_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool paused_ = true;

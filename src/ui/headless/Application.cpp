@@ -55,7 +55,7 @@ void Application::processMessages()
         runReporting(action, show);
 }
 
-void Application::waitForSignalOrMessage(WakeSignal& signal, std::chrono::milliseconds timeout)
+void Application::waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout)
 {
     const bool messageWaiting = std::any_of(queue_.begin(), queue_.end(),
                                             [&](const QueuedAction& queued) { return queued.duePump <= pumpCount_ + 1; });

@@ -27,7 +27,7 @@ public:
     void processMessages() override;
     // Returns at once when an action falls due on the next pump (a message
     // is waiting); otherwise waits on the signal.
-    void waitForSignalOrMessage(WakeSignal& signal, std::chrono::milliseconds timeout) override;
+    void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override;
     bool confirm(Point where, const std::wstring& text, const std::wstring& caption) override;
     Size fullScreenClientSize() const override { return fullScreenClientSize_; }
     void showException(const std::exception& error) override;

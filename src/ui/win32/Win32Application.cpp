@@ -100,7 +100,7 @@ void Win32Application::processMessages()
     }
 }
 
-void Win32Application::waitForSignalOrMessage(WakeSignal& signal, std::chrono::milliseconds timeout)
+void Win32Application::waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout)
 {
     const HANDLE event = signal.nativeHandle();
     const auto milliseconds = static_cast<DWORD>(std::clamp<long long>(timeout.count(), 0, INFINITE - 1));

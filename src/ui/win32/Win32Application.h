@@ -34,7 +34,7 @@ public:
     // its window is destroyed the message loop ends.
     std::unique_ptr<Form> createForm(const std::wstring& caption, Size clientSize) override;
     void processMessages() override;
-    void waitForSignalOrMessage(WakeSignal& signal, std::chrono::milliseconds timeout) override;
+    void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override;
     bool confirm(Point where, const std::wstring& text, const std::wstring& caption) override;
     Size fullScreenClientSize() const override;
     void showException(const std::exception& error) override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lookup/LicencePage.h"
+#include "lookup/workers/PageText.h"
 #include "text/Codec.h"
 
 using tokoroya::lookup::readLicencePage;
@@ -82,8 +83,10 @@ TEST(LicencePage, ReadsWhatThePageSays)
         {"cell marker with another attribute", "（JA1ABC）<td colspan=\"2\" bgcolor=\"#e5f5eb\">東京<br>", "JA1ABC",
          Verdict::NoRecord, ""},
         {"cell opening with <br>", "（JA1ABC）" + cell + " \r\n\t<br>東京都", "JA1ABC", Verdict::AddressFound, ""},
+        // A tab inside stays as the blank it is, turned into a space like
+        // every other control character there.
         {"blanks around the address go, inside stay", "（JA1ABC）" + cell + "\r\n\t 東京都 港区\t芝\r\n <br>", "JA1ABC",
-         Verdict::AddressFound, "東京都 港区\t芝"},
+         Verdict::AddressFound, "東京都 港区 芝"},
         {"full-width spaces stay", "（JA1ABC）" + cell + "　東京都　<br>", "JA1ABC", Verdict::AddressFound,
          "　東京都　"},
         {"empty callsign needs empty parentheses", "（）" + cell + "不明<br>", "", Verdict::AddressFound, "不明"},
@@ -93,7 +96,63 @@ TEST(LicencePage, ReadsWhatThePageSays)
         const auto page = readLicencePage(utf8ToSjis(c.page), utf8ToSjis(c.callsign));
         EXPECT_STREQ(verdictName(page.verdict), verdictName(c.verdict)) << c.name;
         EXPECT_EQ(page.address, utf8ToSjis(c.address)) << c.name;
+        EXPECT_FALSE(page.unclear) << c.name;
     }
+}
+
+// The address as it may come: character references, control characters,
+// markup and characters Shift-JIS lacks. Only the address changes; the
+// verdict stays AddressFound.
+TEST(LicencePage, CleansTheAddressForTheLog)
+{
+    struct Case {
+        const char* name;
+        std::string raw;     // UTF-8 here, the page's text in the cell
+        std::string address; // UTF-8
+        bool unclear;
+    };
+    const Case cases[] = {
+        {"plain", "東京都港区", "東京都港区", false},
+        {"ampersand", "A&amp;B", "A&B", false},
+        {"quote and apostrophe", "&quot;荘&quot; &#39;6&#39;", "\"荘\" '6'", false},
+        {"greater-than alone", "3&gt;2", "3>2", false},
+        {"less-than is unclear", "1&lt;2", "1<2", true},
+        {"decimal reference", "&#26481;京都", "東京都", false},
+        {"hexadecimal reference", "&#x6771;&#X4EAC;", "東京", false},
+        {"no-break space", "港区&nbsp;芝", "港区 芝", false},
+        {"decoded once only", "&amp;lt;", "&lt;", false},
+        {"unknown name stays", "&copy;&foo", "&copy;&foo", false},
+        {"not a reference", "& b; &#; &#x; &#12a;", "& b; &#; &#x; &#12a;", false},
+        {"CR LF inside", "東京都\r\n港区", "東京都 港区", false},
+        {"run of controls is one space", "a\t\x01\x1F\x7F b", "a  b", false},
+        {"NUL inside", std::string("a\0b", 3), "a b", false},
+        {"control from a reference", "a&#10;&#13;b", "a b", false},
+        {"controls at the ends trimmed", "\x7F&#9;東京&nbsp;\x01", "東京", false},
+        {"markup is unclear", "東京都<b>港区</b>", "東京都<b>港区</b>", true},
+        {"sign reference is unclear", "港区&#9786;", "港区?", true},
+        // Beyond U+FFFF: two question marks, as Windows converts them.
+        {"emoji reference is unclear", "港区&#128512;", "港区??", true},
+        {"tag character is unclear", "港区&#917601;", "港区??", true},
+        {"no character at all is unclear", "&#x110000;&#xD800;", "??", true},
+        {"a question mark is no loss", "港区?", "港区?", false},
+    };
+    for (const Case& c : cases) {
+        const auto page = readLicencePage(utf8ToSjis(record("JA1ABC", c.raw)), "JA1ABC");
+        EXPECT_STREQ(verdictName(page.verdict), "AddressFound") << c.name;
+        EXPECT_EQ(page.address, utf8ToSjis(c.address)) << c.name;
+        EXPECT_EQ(page.unclear, c.unclear) << c.name;
+    }
+}
+
+// A character the page had but Shift-JIS lacks reaches the reader as a
+// reference (from the fetch worker) and makes the address unclear.
+TEST(LicencePage, AnAddressWithACharacterShiftJisLacksIsUnclear)
+{
+    const std::string page = tokoroya::lookup::pageTextFromBody(record("JA1ABC", "港区\xF0\x9F\x98\x80芝"));
+    const auto read = readLicencePage(page, "JA1ABC");
+    EXPECT_EQ(read.verdict, Verdict::AddressFound);
+    EXPECT_EQ(read.address, utf8ToSjis("港区??芝"));
+    EXPECT_TRUE(read.unclear);
 }
 
 // Shift-JIS has trail bytes that look like the first byte of a marker; a

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -9,6 +10,8 @@
 
 #include "licence/FixtureTable.h"
 #include "licence/LicenceStandin.h"
+#include "licence/StallingServer.h"
+#include "licence/TestCertificates.h"
 #include "lookup/LicencePage.h"
 #include "lookup/LicenceRequest.h"
 #include "lookup/workers/PageText.h"
@@ -193,5 +196,148 @@ TEST(FixtureTable, NamesTheLineItCannotRead)
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()).rfind("fixtures.csv:2: ", 0), 0u) << error.what();
         }
+    }
+}
+
+TEST(LicenceStandin, RedirectsToTheSameSearchElsewhere)
+{
+    RunningStandin server("JA1FOL,redirect,https://localhost:18521 東京都文京区\n");
+    const auto moved = server.search("JA1FOL");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 302);
+    const std::string location = moved->get_header_value("Location");
+    const std::string expectedStart = "https://localhost:18521/moved/musen/SearchServlet?";
+    ASSERT_EQ(location.rfind(expectedStart, 0), 0u) << location;
+    EXPECT_NE(location.find("&MA=JA1FOL&"), std::string::npos) << location;
+
+    const auto followed = server.client().Get(location.substr(location.find("/moved")).c_str());
+    ASSERT_TRUE(followed);
+    const auto page = readAnswer(followed, "JA1FOL");
+    EXPECT_EQ(page.verdict, Verdict::AddressFound);
+    EXPECT_EQ(page.address, tokoroya::text::utf8ToSjis("東京都文京区"));
+}
+
+namespace {
+
+// The test authority and certificates, made once for these tests.
+const tokoroya::test::TempDir& certificates()
+{
+    static const tokoroya::test::TempDir folder;
+    static const bool made = [] {
+        makeTestCertificates(folder.path());
+        return true;
+    }();
+    (void)made;
+    return folder;
+}
+
+// A stand-in that also serves TLS with `name`.pem, up to `maxVersion`.
+class RunningTlsStandin {
+public:
+    RunningTlsStandin(const std::string& name, const std::string& maxVersion)
+        : standin_(fixtureTable(), {})
+    {
+        TlsSettings tls{certificates().path() / (name + ".pem"), certificates().path() / (name + ".key"), maxVersion};
+        if (standin_.bind(0) <= 0 || (tlsPort_ = standin_.bindTls(0, tls)) <= 0)
+            throw std::runtime_error("cannot bind");
+        serving_ = std::thread([this] { standin_.serve(); });
+        while (!standin_.running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~RunningTlsStandin()
+    {
+        standin_.stop();
+        serving_.join();
+    }
+
+    // A search over TLS with the test authority trusted, the client held to
+    // at most `clientMaxVersion`.
+    httplib::Result search(const std::string& host, int clientMaxVersion = TLS1_3_VERSION)
+    {
+        httplib::SSLClient client(host, tlsPort_);
+        client.set_ca_cert_path((certificates().path() / "ca.pem").c_str());
+        client.enable_server_certificate_verification(true);
+        SSL_CTX_set_security_level(client.ssl_context(), 0);
+        SSL_CTX_set_min_proto_version(client.ssl_context(), TLS1_VERSION);
+        SSL_CTX_set_max_proto_version(client.ssl_context(), clientMaxVersion);
+        return client.Get(tokoroya::lookup::licenceRequestUrl("", "JA1ABC").c_str());
+    }
+
+private:
+    static FixtureTable fixtureTable()
+    {
+        FixtureTable table;
+        table.addText(fixtures, "test");
+        return table;
+    }
+
+    LicenceStandin standin_;
+    int tlsPort_ = 0;
+    std::thread serving_;
+};
+
+} // namespace
+
+// The certificates are what their names say, and the old-TLS server really
+// speaks TLS 1.1, so the program's tests that refuse them refuse them for
+// the right reason.
+TEST(LicenceStandin, ServesTlsWithTheTestCertificates)
+{
+    struct Case {
+        const char* certificate;
+        const char* maxVersion;
+        const char* host;
+        int clientMaxVersion;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"localhost", "1.3", "localhost", TLS1_3_VERSION, true},
+        {"localhost", "1.3", "127.0.0.1", TLS1_3_VERSION, true},
+        {"self-signed", "1.3", "localhost", TLS1_3_VERSION, false},
+        {"other-host", "1.3", "localhost", TLS1_3_VERSION, false},
+        {"localhost", "1.1", "localhost", TLS1_1_VERSION, true},
+        {"localhost", "1.1", "localhost", TLS1_3_VERSION, true},
+        {"localhost", "1.3", "localhost", TLS1_1_VERSION, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.certificate) + " " + c.maxVersion + " as " + c.host);
+        RunningTlsStandin server(c.certificate, c.maxVersion);
+        const httplib::Result result = server.search(c.host, c.clientMaxVersion);
+        EXPECT_EQ(static_cast<bool>(result), c.answered) << httplib::to_string(result.error());
+        if (result) {
+            EXPECT_EQ(readAnswer(result, "JA1ABC").verdict, Verdict::AddressFound);
+        }
+    }
+}
+
+TEST(StallingServer, NeverFinishesASearchButAnswersStats)
+{
+    for (const char* name : {"silent", "headers", "trickle", "short-body"}) {
+        SCOPED_TRACE(name);
+        StallingServer server(*stallFromName(name));
+        const int port = server.bind(0);
+        ASSERT_GT(port, 0);
+        std::thread serving([&server] { server.serve(); });
+
+        std::atomic<bool> ended{false};
+        bool answered = false;
+        std::thread searching([&] {
+            const auto search =
+                httplib::Client("127.0.0.1", port).Get(tokoroya::lookup::licenceRequestUrl("", "JA1ABC").c_str());
+            answered = static_cast<bool>(search);
+            ended = true;
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_FALSE(ended) << "the search ended by itself";
+        const auto stats = httplib::Client("127.0.0.1", port).Get("/stats");
+        ASSERT_TRUE(stats);
+        EXPECT_EQ(stats->body, "max_concurrent=1 requests=1 callsigns=1\n");
+
+        // Stopping ends the stalled connection too: no answer came.
+        server.stop();
+        searching.join();
+        EXPECT_FALSE(answered) << "a stalled search was answered";
+        server.stop();
+        serving.join();
     }
 }

@@ -220,6 +220,12 @@ TEST_F(LookupRunTest, EveryAnswerLeavesItsTextAndMark)
         {"no-record page with 500", [] { Reply r = noRecordReply(); r.status = 500; return r; }(), true, kBusy, false},
         {"address page with 503", [] { Reply r = addressReply(kAddress); r.status = 503; return r; }(), true, kBusy,
          false},
+        // The address as the log will hold it; one that may not be what the
+        // service meant is shown, but its row is no longer marked.
+        {"address with a character reference", addressReply("&#26481;京都千代田区"), true, kAddressText, true},
+        {"address with markup", addressReply("東京都<b>千代田区</b>"), true, L"東京都<b>千代田区</b>", false},
+        {"address with a character Shift-JIS lacks", addressReply("千代田区\xF0\x9F\x98\x80"), true, L"千代田区??",
+         false},
     };
     const int rows = static_cast<int>(std::size(cases));
     const auto calls = callsOf(rows);
@@ -239,7 +245,7 @@ TEST_F(LookupRunTest, EveryAnswerLeavesItsTextAndMark)
         EXPECT_EQ(window.cell(row, colLicenceAddress), cases[row].text);
         EXPECT_EQ(window.list().checked(row), cases[row].checkedAfter);
     }
-    EXPECT_EQ(window.status(), finalStatus(1, rows, rows, 1, 6));
+    EXPECT_EQ(window.status(), finalStatus(2, rows, rows, 1, 6));
     expectResolvedEnd();
 }
 
@@ -329,7 +335,9 @@ INSTANTIATE_TEST_SUITE_P(Causes, LookupRunErrorStop,
 
 class LookupRunEscape : public LookupRunTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(LookupRunEscape, FinishesTheCurrentRowUnchecksTheRestAndResolvesCodes)
+// ESC during a fetch stops that fetch at once: its row is not read, and it
+// and every row after it lose their marks.
+TEST_P(LookupRunEscape, StopsTheFetchInFlightUnchecksItsRowAndTheRestAndResolvesCodes)
 {
     constexpr int kRows = 8;
     const int escapeRow = GetParam();
@@ -337,21 +345,42 @@ TEST_P(LookupRunEscape, FinishesTheCurrentRowUnchecksTheRestAndResolvesCodes)
     openWithCalls(calls);
     answerAll(calls, addressReply(kAddress));
     const std::string& escapeCall = calls[static_cast<std::size_t>(escapeRow)];
+    // Only a stop can end this fetch.
     service.answer(escapeCall, held(addressReply(kAddress)));
-    whileFetching(escapeCall, [this] { window.window().pressKey(kEscape); });
+    whileFetching(escapeCall, [this] { window.window().pressKey(kEscape); }, Then::KeepHolding);
 
     clickSearch();
 
     EXPECT_EQ(service.callsigns().size(), static_cast<std::size_t>(escapeRow + 1)) << "no fetch after ESC";
+    EXPECT_EQ(service.cancelledFetches(), 1) << "the fetch in flight was not stopped";
+    EXPECT_EQ(service.abandonedFetches(), 0);
     for (int row = 0; row < kRows; ++row) {
         SCOPED_TRACE("row " + std::to_string(row + 1));
-        const bool lookedUp = row <= escapeRow;
+        const bool lookedUp = row < escapeRow;
         EXPECT_EQ(window.cell(row, colLicenceAddress), lookedUp ? kAddressText : L"");
         EXPECT_EQ(window.cell(row, colFoundCode), lookedUp ? kAddressCode : L"");
         EXPECT_EQ(window.list().checked(row), lookedUp);
     }
-    EXPECT_EQ(window.status(), finalStatus(escapeRow + 1, kRows, kRows, 0, 0));
+    EXPECT_EQ(window.status(), finalStatus(escapeRow, kRows, kRows, 0, 0));
     expectResolvedEnd();
+}
+
+// A worker whose fetch was stopped fetches again in the next run.
+TEST_F(LookupRunTest, TheNextRunAfterAnEscapeFetchesAsUsual)
+{
+    const auto calls = callsOf(2);
+    openWithCalls(calls);
+    service.answer(calls[0], held(addressReply(kAddress)));
+    whileFetching(calls[0], [this] { window.window().pressKey(kEscape); }, Then::KeepHolding);
+    clickSearch();
+    ASSERT_EQ(service.cancelledFetches(), 1);
+
+    answerAll(calls, addressReply(kAddress));
+    window.listDay(kListedDay);
+    clickSearch();
+
+    EXPECT_EQ(window.column(colLicenceAddress), std::vector<std::wstring>(2, kAddressText));
+    EXPECT_EQ(window.status(), finalStatus(2, 2, 2, 0, 0));
 }
 
 // In the first group, at the first row of the second, and on the last row.

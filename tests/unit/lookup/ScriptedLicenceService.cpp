@@ -134,6 +134,7 @@ public:
 
     std::optional<HttpAnswer> get(const std::wstring& url) override { return service_.serve(worker_, url, cancelled_); }
     void cancel() override { service_.cancel(cancelled_); }
+    void rearm() override { service_.rearm(cancelled_); }
 
 private:
     ScriptedLicenceService& service_;
@@ -204,6 +205,12 @@ std::optional<HttpAnswer> ScriptedLicenceService::serve(int worker, const std::w
     }
     --running_;
     return answered ? answerOf(reply, callsign) : std::nullopt;
+}
+
+void ScriptedLicenceService::rearm(bool& cancelled)
+{
+    std::lock_guard lock(mutex_);
+    cancelled = false;
 }
 
 void ScriptedLicenceService::cancel(bool& cancelled)

@@ -5,7 +5,7 @@
 // order, and counts how many fetches were ever open at once. A reply can be
 // held back until the test releases it, so that a test can act while a
 // fetch is running; cancelling the client ends a held or delayed fetch
-// without an answer, as the real client does.
+// without an answer, as the real client does, until the client is rearmed.
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -94,6 +94,7 @@ private:
 
     std::optional<HttpAnswer> serve(int worker, const std::wstring& url, const bool& cancelled);
     void cancel(bool& cancelled);
+    void rearm(bool& cancelled);
     Reply replyFor(const std::wstring& callsign) const;
 
     mutable std::mutex mutex_;

@@ -14,13 +14,13 @@
 
 #include "lookup/workers/TMyThread.h"
 #include "text/Codec.h"
-#include "ui/WakeSignal.h"
+#include "platform/WakeSignal.h"
 
 using namespace std::chrono_literals;
 using tokoroya::lookup::HttpAnswer;
 using tokoroya::lookup::HttpClient;
 using tokoroya::lookup::TMyThread;
-using tokoroya::ui::WakeSignal;
+using tokoroya::platform::WakeSignal;
 
 namespace {
 
@@ -77,6 +77,12 @@ public:
         changed_.notify_all();
     }
 
+    void rearm() override
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = false;
+    }
+
     void waitUntilHanging()
     {
         std::unique_lock lock(mutex_);
@@ -129,15 +135,15 @@ struct Fetched {
 Fetched handOver(TMyThread& worker, WakeSignal& wake, const std::string& url)
 {
     Fetched fetched;
-    worker.Url = url;
-    worker.StartRequested.set();
-    EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
+    worker.start(url);
+    EXPECT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
     fetched.pageAtBusy = worker.PageText;
-    worker.StartRequested.clear();
-    EXPECT_TRUE(waitFor(wake, [&] { return !worker.Busy.isSet(); }));
-    fetched.page = worker.PageText;
-    fetched.statusCode = worker.StatusCode;
-    fetched.httpStatus = worker.HttpStatus;
+    worker.acknowledge();
+    EXPECT_TRUE(waitFor(wake, [&] { return !worker.busy(); }));
+    const tokoroya::lookup::FetchResult result = worker.take();
+    fetched.page = result.PageText;
+    fetched.statusCode = result.StatusCode;
+    fetched.httpStatus = result.HttpStatus;
     return fetched;
 }
 
@@ -156,8 +162,7 @@ TEST(TMyThread, StartsPausedWithEmptyFields)
     EXPECT_TRUE(worker.Url.empty());
 
     // Paused: a hand-over waits until the worker is resumed.
-    worker.Url = "http://a/";
-    worker.StartRequested.set();
+    worker.start("http://a/");
     EXPECT_FALSE(waitFor(wake, [&] { return worker.Busy.isSet(); }, 100ms));
     worker.resume();
     EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
@@ -177,6 +182,7 @@ TEST(TMyThread, TurnsBodiesIntoPageText)
         {"CR only", "a\rb\r", "a\r\nb\r\n"},
         {"mixed", "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd\r\n"},
         {"Japanese", "（JA1ABC）\n東京都", tokoroya::text::utf8ToSjis("（JA1ABC）\r\n東京都\r\n")},
+        {"emoji", "a\xF0\x9F\x98\x80" "b", "a&#128512;b\r\n"},
     };
     WakeSignal wake;
     ScriptedClient client;
@@ -263,8 +269,7 @@ TEST(TMyThread, WakesTheRunWhenBusyChanges)
     ScriptedClient client({answer("page")});
     TMyThread worker(1, client, wake);
     worker.resume();
-    worker.Url = "u";
-    worker.StartRequested.set();
+    worker.start("u");
     ASSERT_TRUE(wake.waitFor(30s)) << "setting Busy must notify";
     EXPECT_TRUE(worker.Busy.isSet());
     worker.StartRequested.clear();
@@ -312,8 +317,7 @@ TEST(TMyThread, PausesAndResumesBetweenRuns)
     EXPECT_EQ(handOver(worker, wake, "u").page, "run 1\r\n");
     worker.pause();
 
-    worker.Url = "u";
-    worker.StartRequested.set();
+    worker.start("u");
     EXPECT_FALSE(waitFor(wake, [&] { return worker.Busy.isSet(); }, 100ms)) << "a paused worker takes nothing";
     worker.resume();
     EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
@@ -348,13 +352,34 @@ TEST(TMyThread, StopsWhileFetching)
     {
         TMyThread worker(1, client, wake);
         worker.resume();
-        worker.Url = "u";
-        worker.StartRequested.set();
+        worker.start("u");
         ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
         worker.StartRequested.clear();
         client.waitUntilHanging();
     }
     EXPECT_TRUE(client.cancelledWhileHanging());
+}
+
+// ESC stops one fetch; the worker's next fetch runs as usual.
+TEST(TMyThread, AStoppedFetchFailsAndTheNextOneFetches)
+{
+    WakeSignal wake;
+    ScriptedClient client({{Step::HangUntilCancelled, 0, {}}, answer("next")});
+    TMyThread worker(1, client, wake);
+    worker.resume();
+    worker.start("u");
+    ASSERT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
+    worker.acknowledge();
+    client.waitUntilHanging();
+    worker.stopFetch();
+    ASSERT_TRUE(waitFor(wake, [&] { return !worker.busy(); }));
+    EXPECT_EQ(worker.take().StatusCode, 0);
+    EXPECT_TRUE(client.cancelledWhileHanging());
+
+    const Fetched next = handOver(worker, wake, "v");
+    EXPECT_EQ(next.statusCode, 200);
+    EXPECT_EQ(next.page, "next\r\n");
+    worker.pause();
 }
 
 // Termination ends the fetch in flight as a failed one, so a run that waits
@@ -365,8 +390,7 @@ TEST(TMyThread, TerminationReleasesARunWaitingForAFetch)
     ScriptedClient client({{Step::HangUntilCancelled, 0, {}}});
     TMyThread worker(1, client, wake);
     worker.resume();
-    worker.Url = "u";
-    worker.StartRequested.set();
+    worker.start("u");
     ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
     worker.StartRequested.clear();
     client.waitUntilHanging();
@@ -386,8 +410,7 @@ TEST(TMyThread, StopsWhileWaitingForTheRunToLetGo)
     {
         TMyThread worker(1, client, wake);
         worker.resume();
-        worker.Url = "u";
-        worker.StartRequested.set();
+        worker.start("u");
         ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
     }
     EXPECT_TRUE(client.urls().empty());

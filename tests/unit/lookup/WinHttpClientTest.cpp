@@ -140,4 +140,16 @@ TEST_F(WinHttpClientTest, CancelEndsAFetchInFlight)
     fetching.join();
     EXPECT_FALSE(answer);
     EXPECT_FALSE(search("JA1WHA")) << "a cancelled client stays cancelled";
+    client_.rearm();
+    EXPECT_TRUE(search("JA1WHA")) << "a rearmed client fetches again";
+}
+
+// Only a redirect over https to the same host is followed; this one, over
+// http, is the answer itself: no page to read an address from.
+TEST_F(WinHttpClientTest, ARedirectOverHttpIsNotFollowed)
+{
+    const auto answer = search("JA1WHR");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 302);
+    EXPECT_EQ(answer->body, "");
 }

@@ -43,3 +43,42 @@ TEST(Codec, UnconvertibleTextBecomesReplacementNotFailure)
     ASSERT_FALSE(broken.empty());
     EXPECT_EQ(broken.back(), L'B');
 }
+
+// Windows gives '?' for every UTF-16 unit that code page 932 cannot map, and
+// says that it did: one for a character of the BMP, two for one beyond it,
+// Unicode tag characters (U+E0000 to U+E007F) included. So does this codec
+// everywhere.
+TEST(Codec, WhatShiftJisLacksBecomesQuestionMarksAsOnWindows)
+{
+    struct Case {
+        const char* name;
+        std::wstring wide;
+        std::string sjis;
+        bool lossy;
+    };
+    const Case cases[] = {
+        {"plain", L"A\u6771", "A\x93\x8C", false},
+        {"a question mark is no loss", L"?", "?", false},
+        {"sign outside code page 932", L"A\u263AB", "A?B", true},
+        {"tag letter a", L"A" + codePointToWide(0xE0061) + L"B", "A??B", true},
+        {"first and last tag characters", codePointToWide(0xE0000) + codePointToWide(0xE007F), "????", true},
+        {"emoji between Japanese", L"\u6771" + codePointToWide(0x1F600) + L"\u6771", "\x93\x8C??\x93\x8C", true},
+    };
+    for (const Case& c : cases) {
+        bool lossy = !c.lossy;
+        EXPECT_EQ(wideToSjis(c.wide, lossy), c.sjis) << c.name;
+        EXPECT_EQ(lossy, c.lossy) << c.name;
+        EXPECT_EQ(wideToSjis(c.wide), c.sjis) << c.name;
+    }
+}
+
+TEST(Codec, CodePointsBecomeWideText)
+{
+    EXPECT_EQ(codePointToWide(0x41), L"A");
+    EXPECT_EQ(codePointToWide(0x6771), L"\u6771");
+    EXPECT_EQ(wideToUtf8(codePointToWide(0x1F600)), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(wideToUtf8(codePointToWide(0xE0061)), "\xF3\xA0\x81\xA1");
+    const std::wstring replacement(1, static_cast<wchar_t>(0xFFFD));
+    EXPECT_EQ(codePointToWide(0xD800), replacement) << "a surrogate is no character";
+    EXPECT_EQ(codePointToWide(0x110000), replacement) << "beyond Unicode";
+}

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/WakeSignal.h"
+#include "platform/WakeSignal.h"
 #include "ui/headless/Application.h"
 #include "ui/headless/Form.h"
 
@@ -67,7 +67,7 @@ TEST(HeadlessApplicationTest, RecordsTheLongestGapBetweenTwoPumps)
 TEST(HeadlessApplicationTest, AWaitEndsAtOnceWhenAnActionIsDueOnTheNextPump)
 {
     Application application;
-    WakeSignal signal;
+    platform::WakeSignal signal;
     application.onNextPump([] {});
     const auto start = std::chrono::steady_clock::now();
     application.waitForSignalOrMessage(signal, 60s);
@@ -77,7 +77,7 @@ TEST(HeadlessApplicationTest, AWaitEndsAtOnceWhenAnActionIsDueOnTheNextPump)
 TEST(HeadlessApplicationTest, AWaitEndsWhenAnotherThreadSignals)
 {
     Application application;
-    WakeSignal signal;
+    platform::WakeSignal signal;
     application.afterPumps(2, [] {}); // not due on the next pump
     std::thread worker([&] {
         std::this_thread::sleep_for(20ms);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Win32Window.h"
-#include "ui/WakeSignal.h"
+#include "platform/WakeSignal.h"
 #include "ui/win32/ControlIds.h"
 
 namespace tokoroya::ui::win32::test {
@@ -199,7 +199,7 @@ TEST_F(Win32Window, ProcessingMessagesLeavesTheQuitMessageToTheMainLoop)
 TEST_F(Win32Window, WaitReturnsForTheSignalAndConsumesIt)
 {
     pump();  // with input waiting, the wait would return for that first
-    WakeSignal signal;
+    platform::WakeSignal signal;
     std::thread notifier([&] { signal.notify(); });
     notifier.join();
     application.waitForSignalOrMessage(signal, std::chrono::minutes(2));
@@ -209,8 +209,8 @@ TEST_F(Win32Window, WaitReturnsForTheSignalAndConsumesIt)
 TEST_F(Win32Window, WaitReturnsForAMessageWithoutTakingIt)
 {
     pump();
-    WakeSignal signal;
-    WakeSignal waitOver;
+    platform::WakeSignal signal;
+    platform::WakeSignal waitOver;
     std::atomic<bool> rescued{false};
     PostMessageW(formWindow(), WM_NULL, 0, 0);
     // Should the wait not see the message, the rescue ends it instead.

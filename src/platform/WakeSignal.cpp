@@ -1,30 +1,27 @@
-#include "ui/WakeSignal.h"
+#include "platform/WakeSignal.h"
 
 #include <stdexcept>
 
-namespace tokoroya::ui {
+namespace tokoroya::platform {
 
 #ifdef _WIN32
 
-WakeSignal::WakeSignal() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+WakeSignal::WakeSignal() : event_(makeEvent(false))
 {
     if (!event_)
         throw std::runtime_error("cannot create an event");
 }
 
-WakeSignal::~WakeSignal() { CloseHandle(event_); }
-
-void WakeSignal::notify() { SetEvent(event_); }
+void WakeSignal::notify() { SetEvent(event_.get()); }
 
 bool WakeSignal::waitFor(std::chrono::milliseconds timeout)
 {
-    return WaitForSingleObject(event_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+    return WaitForSingleObject(event_.get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
 }
 
 #else
 
 WakeSignal::WakeSignal() = default;
-WakeSignal::~WakeSignal() = default;
 
 void WakeSignal::notify()
 {
@@ -45,4 +42,4 @@ bool WakeSignal::waitFor(std::chrono::milliseconds timeout)
 
 #endif
 
-} // namespace tokoroya::ui
+} // namespace tokoroya::platform

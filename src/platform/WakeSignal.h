@@ -6,18 +6,17 @@
 #include <chrono>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/KernelHandles.h"
 #else
 #include <condition_variable>
 #include <mutex>
 #endif
 
-namespace tokoroya::ui {
+namespace tokoroya::platform {
 
 class WakeSignal {
 public:
     WakeSignal();
-    ~WakeSignal();
     WakeSignal(const WakeSignal&) = delete;
     WakeSignal& operator=(const WakeSignal&) = delete;
 
@@ -27,12 +26,12 @@ public:
     bool waitFor(std::chrono::milliseconds timeout);
 
 #ifdef _WIN32
-    HANDLE nativeHandle() const { return event_; }
+    HANDLE nativeHandle() const { return event_.get(); }
 #endif
 
 private:
 #ifdef _WIN32
-    HANDLE event_;
+    KernelHandle event_;
 #else
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -40,4 +39,4 @@ private:
 #endif
 };
 
-} // namespace tokoroya::ui
+} // namespace tokoroya::platform
