@@ -57,14 +57,20 @@ def sources(build):
     """Relative path and SHA-256 of every file of the tree the program is made from."""
     source = source_dir(build)
     files = set()
-    for line in ninja(build, "-t", "deps").splitlines():
+    objects = []
+    for command in ninja(build, "-t", "commands", TARGET).splitlines():
+        words = shlex.split(command)
+        objects += [words[i + 1] for i, word in enumerate(words[:-1])
+                    if word == "-o" and words[i + 1].endswith(".obj")]
+        files.update(Path(word) for word in words if word.startswith(str(source)))
+        # The resource compiler leaves no dependencies: its script's folder
+        # holds what it reads (icon, manifest).
+        for script in (Path(word) for word in words if word.endswith(".rc")):
+            files.update(script.parent.iterdir())
+    for line in ninja(build, "-t", "deps", *objects).splitlines():
         path = line.strip()
         if line.startswith((" ", "\t")) and path:
             files.add(Path(path) if Path(path).is_absolute() else (build / path))
-    for command in ninja(build, "-t", "commands", TARGET).splitlines():
-        for word in shlex.split(command):
-            if word.startswith(str(source)) and Path(word).is_file():
-                files.add(Path(word))
     result = {}
     for path in files:
         path = path.resolve()
@@ -130,8 +136,10 @@ def main(release, zip_path, tested, junit):
     cases = []
     for name, check, *args in checks:
         problems = run_check(check, *args)
-        for problem in problems:
+        for problem in problems[:20]:
             print(f"{name}: {problem}")
+        if len(problems) > 20:
+            print(f"{name}: ... and {len(problems) - 20} more")
         print(f"{name}: {'ok' if not problems else 'FAILED'}")
         cases.append((name, problems))
     Path(junit).parent.mkdir(parents=True, exist_ok=True)
