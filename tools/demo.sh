@@ -16,9 +16,10 @@ PORT=18520
 find_built() { find "$ROOT/build/$1" -name "$2" -type f | head -1; }
 HAMLOGTOOL=$(find_built native hamlogtool)
 STANDIN=$(find_built native licence-standin)
-PROGRAM=$(find_built win64 tokoroya.exe)
-LIBRARY=$(find_built win64 hamlog50.dll)
-DRIVER=$(find_built win64 demo_driver.exe)
+WINDOWS_BUILD=${1:-win64} # or win32-test: the 32-bit program, under 32-bit Wine
+PROGRAM=$(find_built "$WINDOWS_BUILD" tokoroya.exe)
+LIBRARY=$(find_built "$WINDOWS_BUILD" hamlog50.dll)
+DRIVER=$(find_built "$WINDOWS_BUILD" demo_driver.exe)
 
 rm -rf "$DEMO"
 mkdir -p "$DEMO"

@@ -31,11 +31,14 @@ def gtest_counts(path):
 def main(results_dir, builds):
     passed = failed = skipped = 0
     failures = []
+    per_build = []
     for build in map(Path, builds):
+        before = (passed, failed)
         junit = Path(results_dir) / f"ctest-{build.name}.xml"
         if not junit.exists():
             failures.append(f"{build.name}: no test results")
             failed += 1
+            per_build.append(f"{build.name} 0/1")
             continue
         for case in ET.parse(junit).getroot().iter("testcase"):
             name = case.get("name")
@@ -58,8 +61,10 @@ def main(results_dir, builds):
                 failures.append(f"{build.name}: {name}")
             else:
                 passed += 1
+        per_build.append(f"{build.name} {passed - before[0]}/{failed - before[1]}")
     for line in failures:
         print(f"FAILED {line}")
+    print(f"per build (passed/failed): {', '.join(per_build)}")
     summary = f"{passed} passed, {failed} failed"
     if skipped:
         summary += f", {skipped} skipped"

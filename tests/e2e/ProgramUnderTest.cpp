@@ -71,7 +71,7 @@ HWND mainWindowOf(DWORD processId)
 {
     WindowSearch search{processId, nullptr};
     EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<WindowSearch*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
@@ -146,7 +146,7 @@ std::unique_ptr<ProgramUnderTest> ProgramUnderTest::attach(std::chrono::millisec
     HWND window = nullptr;
     while (!window && std::chrono::steady_clock::now() < deadline) {
         EnumWindows(
-            [](HWND candidate, LPARAM found) -> BOOL {
+            [](HWND candidate, LPARAM found) CALLBACK -> BOOL {
                 if (IsWindowVisible(candidate) && windowText(candidate).rfind(L"Tokoroya v", 0) == 0) {
                     *reinterpret_cast<HWND*>(found) = candidate;
                     return FALSE;
@@ -240,7 +240,7 @@ HWND ProgramUnderTest::confirmationBox() const
         HWND found;
     } search{processId_, nullptr};
     EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
