@@ -24,16 +24,6 @@ constexpr int kTlsPort = 18521;
 const std::wstring kFinished = L"免許情報検索を終了しました";
 const std::wstring kConnectionError = L" 免許情報ホストへの接続エラーです。";
 
-std::string todaysLog(const std::vector<std::string>& calls)
-{
-    const std::string date = dateText(today());
-    std::string csv = "CALL,DATE,TIME,CODE\n";
-    int minute = 10;
-    for (const auto& call : calls)
-        csv += call + "," + date + ",09:" + std::to_string(minute++) + "J,\n";
-    return csv;
-}
-
 // The test authority in one root store of this Wine prefix while it lives.
 class StoreEntry {
 public:

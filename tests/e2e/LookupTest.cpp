@@ -15,22 +15,6 @@ constexpr int colCall = 4;
 
 const std::wstring kFinished = L"免許情報検索を終了しました";
 
-// A log of today's contacts with these calls, all with neither QTH nor Code
-// but those given as "CALL:CODE".
-std::string todaysLog(const std::vector<std::string>& calls)
-{
-    const std::string date = dateText(today());
-    std::string csv = "CALL,DATE,TIME,CODE\n";
-    int minute = 10;
-    for (const auto& entry : calls) {
-        const auto colon = entry.find(':');
-        const std::string call = entry.substr(0, colon);
-        const std::string code = colon == std::string::npos ? "" : entry.substr(colon + 1);
-        csv += call + "," + date + ",09:" + std::to_string(minute++) + "J," + code + "\n";
-    }
-    return csv;
-}
-
 class LookupTest : public ::testing::Test {
 protected:
     void prepare(const std::vector<std::string>& calls)

@@ -316,4 +316,18 @@ std::string dateText(const SYSTEMTIME& date, int days)
     return text;
 }
 
+std::string todaysLog(const std::vector<std::string>& calls)
+{
+    const std::string date = dateText(today());
+    std::string csv = "CALL,DATE,TIME,CODE\n";
+    int minute = 10;
+    for (const auto& entry : calls) {
+        const auto colon = entry.find(':');
+        const std::string call = entry.substr(0, colon);
+        const std::string code = colon == std::string::npos ? "" : entry.substr(colon + 1);
+        csv += call + "," + date + ",09:" + std::to_string(minute++) + "J," + code + "\n";
+    }
+    return csv;
+}
+
 } // namespace tokoroya::e2e

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -128,5 +129,8 @@ private:
 SYSTEMTIME today();
 // "yyyy/mm/dd" of a date `days` away from `date`.
 std::string dateText(const SYSTEMTIME& date, int days = 0);
+// A log of today's contacts with these calls, 09:10 and a minute apart, all
+// with neither QTH nor Code but those given as "CALL:CODE".
+std::string todaysLog(const std::vector<std::string>& calls);
 
 } // namespace tokoroya::e2e

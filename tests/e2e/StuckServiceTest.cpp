@@ -48,16 +48,6 @@ const char* shortName(Action action)
     return "?";
 }
 
-std::string todaysLog(const std::vector<std::string>& calls)
-{
-    const std::string date = dateText(today());
-    std::string csv = "CALL,DATE,TIME,CODE\n";
-    int minute = 10;
-    for (const auto& call : calls)
-        csv += call + "," + date + ",09:" + std::to_string(minute++) + "J,\n";
-    return csv;
-}
-
 // Wine's X11 driver waits up to 2 s for a window manager to withdraw a
 // window it hides, and the virtual display has none: every window would
 // take 2 s to go, whatever the program does. While this lives, Wine treats
