@@ -1,3 +1,9 @@
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+// GCC 12 takes the inlined std::string concatenations below, at -O3, for
+// overlapping copies (its bug 105329).
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <chrono>
