@@ -111,9 +111,10 @@ void LicenceStandin::start(const std::wstring& arguments)
 {
     if (fetch(L"/stats"))
         throw std::runtime_error("something already answers on the licence stand-in's port");
-    // The port may still be held for a moment by the stand-in of the test
-    // before; one that cannot bind it ends at once, so start again.
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    // The port may still be held for a while by the stand-in of the test
+    // before; one that cannot bind it ends at once, so start again, for up
+    // to a minute and a half.
+    for (int attempt = 0; attempt < 18; ++attempt) {
         startStandinProgram(L" --port " + portOf(licenceBaseUrl()) + L" --exit-after 600" + arguments);
         if (waitFor(true, std::chrono::seconds(5)))
             return;
