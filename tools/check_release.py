@@ -6,7 +6,7 @@ Usage: check_release.py RELEASE_BUILD ZIP TESTED_BUILD JUNIT
 RELEASE_BUILD is the build folder `./run dist` made the zip from (preset
 win32), TESTED_BUILD the one whose 32-bit program the tests ran (preset
 win32-test), possibly of another checkout. Checked:
-  - the zip holds exactly the release build's tokoroya.exe;
+  - the zip holds exactly the release build's tokoroya.exe, stripped;
   - every command that makes tokoroya.exe (compiles, archives, resources,
     link) is the same in both builds once the two folders' paths are set
     aside, except the licence search service's base address;
@@ -16,6 +16,7 @@ Writes the results as JUnit (one case per check) for summarise_tests.py and
 prints what differs. Exits 1 when a check failed.
 """
 import hashlib
+import os
 import re
 import shlex
 import subprocess
@@ -25,7 +26,8 @@ from pathlib import Path
 from xml.sax.saxutils import quoteattr, escape
 
 TARGET = "tokoroya"
-BASE_URL = re.compile(r'-DTOKOROYA_LICENCE_BASE_URL=(\\"[^ ]*\\"|"[^"]*"|\S+)')
+# The service's address, as the library and the program entry take it.
+BASE_URL = re.compile(r'-D(TOKOROYA_(?:PROGRAM_)?LICENCE_BASE_URL)=(\\"[^ ]*\\"|"[^"]*"|\S+)')
 
 
 def ninja(build, *args):
@@ -47,15 +49,27 @@ def commands(build):
     result = []
     base_urls = set()
     for line in ninja(build, "-t", "commands", TARGET).splitlines():
-        base_urls.update(BASE_URL.findall(line))
-        line = BASE_URL.sub("-DTOKOROYA_LICENCE_BASE_URL=<base address>", line)
+        base_urls.update(value for _, value in BASE_URL.findall(line))
+        line = BASE_URL.sub(r"-D\1=<base address>", line)
         result.append(line.replace(folder, "<build>").replace(source, "<source>"))
     return result, base_urls
 
 
+def include_folders(words):
+    """The folders a compiler command names with -I."""
+    for i, word in enumerate(words):
+        if word == "-I" and i + 1 < len(words):
+            yield Path(words[i + 1])
+        elif word.startswith("-I") and len(word) > 2:
+            yield Path(word[2:])
+
+
 def sources(build):
-    """Relative path and SHA-256 of every file of the tree the program is made from."""
+    """Relative path and SHA-256 of every file the program is made from: the
+    tree's own files, and the build's generated ones (the resource script)
+    under "<build>/"."""
     source = source_dir(build)
+    folder = build.resolve()
     files = set()
     objects = []
     for command in ninja(build, "-t", "commands", TARGET).splitlines():
@@ -63,10 +77,13 @@ def sources(build):
         objects += [words[i + 1] for i, word in enumerate(words[:-1])
                     if word == "-o" and words[i + 1].endswith(".obj")]
         files.update(Path(word) for word in words if word.startswith(str(source)))
-        # The resource compiler leaves no dependencies: its script's folder
-        # holds what it reads (icon, manifest).
-        for script in (Path(word) for word in words if word.endswith(".rc")):
-            files.update(script.parent.iterdir())
+        # The resource compiler leaves no dependencies: what its script
+        # reads (icon, manifest) lies in the tree's folders it is told of.
+        if any(word.endswith(".rc") for word in words):
+            for included in include_folders(words):
+                included = included.resolve()
+                if included.is_dir() and not included.is_relative_to(folder):
+                    files.update(included.iterdir())
     for line in ninja(build, "-t", "deps", *objects).splitlines():
         path = line.strip()
         if line.startswith((" ", "\t")) and path:
@@ -74,7 +91,12 @@ def sources(build):
     result = {}
     for path in files:
         path = path.resolve()
-        if path.is_relative_to(source) and path.is_file():
+        if not path.is_file():
+            continue
+        if path.is_relative_to(folder):
+            if path.suffix in (".rc", ".h"):  # made by the configuration
+                result["<build>/" + str(path.relative_to(folder))] = hashlib.sha256(path.read_bytes()).hexdigest()
+        elif path.is_relative_to(source):
             result[str(path.relative_to(source))] = hashlib.sha256(path.read_bytes()).hexdigest()
     return result
 
@@ -86,13 +108,25 @@ def program(build):
     return found[0]
 
 
+def stripped(path, build):
+    """The program as tools/dist.sh puts it into the zip."""
+    strip = os.environ.get("STRIP", "i686-w64-mingw32-strip")
+    copy = build / f"{TARGET}-stripped-for-check.exe"
+    subprocess.run([strip, "--strip-debug", "--strip-unneeded", "-o", str(copy), str(path)], check=True,
+                   capture_output=True)
+    try:
+        return copy.read_bytes()
+    finally:
+        copy.unlink()
+
+
 def check_zip(release, zip_path):
     with zipfile.ZipFile(zip_path) as archive:
         inside = [n for n in archive.namelist() if n.endswith(f"/{TARGET}.exe")]
         if len(inside) != 1:
             return [f"{zip_path} holds {len(inside)} copies of {TARGET}.exe"]
-        if archive.read(inside[0]) != program(release).read_bytes():
-            return [f"{zip_path}: {inside[0]} is not {program(release)}"]
+        if archive.read(inside[0]) != stripped(program(release), release):
+            return [f"{zip_path}: {inside[0]} is not {program(release)}, stripped"]
     return []
 
 
