@@ -120,12 +120,22 @@ def stripped(path, build):
         copy.unlink()
 
 
+def without_timestamp(image):
+    """A PE image with what strip writes anew every time zeroed: the file
+    header's time stamp and the optional header's checksum."""
+    image = bytearray(image)
+    header = int.from_bytes(image[0x3C:0x40], "little")
+    image[header + 8:header + 12] = bytes(4)
+    image[header + 24 + 64:header + 24 + 68] = bytes(4)
+    return bytes(image)
+
+
 def check_zip(release, zip_path):
     with zipfile.ZipFile(zip_path) as archive:
         inside = [n for n in archive.namelist() if n.endswith(f"/{TARGET}.exe")]
         if len(inside) != 1:
             return [f"{zip_path} holds {len(inside)} copies of {TARGET}.exe"]
-        if archive.read(inside[0]) != stripped(program(release), release):
+        if without_timestamp(archive.read(inside[0])) != without_timestamp(stripped(program(release), release)):
             return [f"{zip_path}: {inside[0]} is not {program(release)}, stripped"]
     return []
 
