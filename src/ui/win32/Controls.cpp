@@ -184,8 +184,8 @@ namespace {
 // a listing adds a row and sets the status line for every contact it reads,
 // letting the window repaint after each. Painting is paced instead; what the
 // controls answer is always current.
-constexpr auto kRowPaintInterval = std::chrono::milliseconds(100);
-constexpr auto kStatusPaintInterval = std::chrono::milliseconds(40);
+constexpr auto kRowPaintInterval = std::chrono::milliseconds(200);
+constexpr auto kStatusPaintInterval = std::chrono::milliseconds(100);
 constexpr UINT_PTR kPaintTimer = 1;
 
 constexpr UINT kUncheckedImage = 1;
@@ -317,7 +317,7 @@ void Win32ListView::setSource(const ListSource* source)
     rowCountChanged();
 }
 
-// Rows added in a burst are painted together, at most every 100 ms; an
+// Rows added in a burst are painted together, at most every 200 ms; an
 // emptied list is painted at once.
 void Win32ListView::rowCountChanged()
 {

@@ -141,7 +141,7 @@ private:
 
 // The bar keeps its simple text itself: readers (SB_GETTEXT*, WM_GETTEXT*,
 // from this program or another) get it at once, while the bar repaints at
-// most every few dozen milliseconds when texts come fast.
+// most every 100 ms when texts come fast.
 class Win32StatusBar final : public WindowControl<StatusBar> {
 public:
     Win32StatusBar(HWND window, std::shared_ptr<EventRoutes> routes);
