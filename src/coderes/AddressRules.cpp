@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "rows/ContactRow.h"
 #include "text/SjisText.h"
 
 namespace tokoroya::coderes {
@@ -46,11 +45,6 @@ std::optional<std::string> normaliseAddress(std::string_view address)
     if (text::containsChars(address, kLargeKe))
         return text::replaceAllChars(address, kLargeKe, kSmallKe);
     return std::nullopt;
-}
-
-bool isNoAddress(std::string_view address)
-{
-    return address.empty() || address == rows::kNoLicenceMarker || address == rows::kBusyMarker;
 }
 
 std::optional<std::string> keyWithoutPrefecture(std::string_view address)

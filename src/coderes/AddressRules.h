@@ -19,11 +19,6 @@ inline constexpr std::size_t kMaxAddressBytes = 255;
 //   any "ケ" (character-wise)         -> every "ケ" becomes "ヶ"
 std::optional<std::string> normaliseAddress(std::string_view address);
 
-// True for a text that is no address: empty, "【免許情報なし】" or
-// "≪混み合っている≫". Such a row is finished at once, without searching,
-// counting or a progress line.
-bool isNoAddress(std::string_view address);
-
 // The key of the second search, the address without its prefecture: when
 // "東京都", "北海道", "大阪府" or "京都府" occurs anywhere (checked in this
 // order, byte-wise), the address without its first 6 bytes; otherwise the

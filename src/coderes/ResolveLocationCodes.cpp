@@ -74,7 +74,9 @@ private:
             address = std::move(*normalised);
             rows_.setAddress(row, address);
         }
-        if (isNoAddress(address))
+        // Such a row is finished at once, without searching, counting or a
+        // progress line.
+        if (rows::isNoAddress(address))
             return false;
         // An address beyond the run's address buffer stays as it is, unresolved.
         if (address.size() > kMaxAddressBytes)

@@ -18,6 +18,13 @@ inline constexpr std::string_view kNoLicenceMarker =
 inline constexpr std::string_view kBusyMarker =
     "\x81\xe1\x8d\xac\x82\xdd\x8d\x87\x82\xc1\x82\xc4\x82\xa2\x82\xe9\x81\xe2";  // ≪混み合っている≫
 
+// True for a licence address text that is no address: empty, or one of the
+// two markers.
+inline bool isNoAddress(std::string_view text)
+{
+    return text.empty() || text == kNoLicenceMarker || text == kBusyMarker;
+}
+
 // What the licence search said about the row's callsign.
 enum class Lookup { NotLookedUp, AddressFound, NoRecord, ServiceBusy };
 

@@ -14,9 +14,7 @@ listing::Date listingDate(ui::Date date) { return {date.year, date.month, date.d
 // A code-only row whose lookup found a real address, not a marker.
 bool takesCodeOnlyMark(const rows::ContactRow& row)
 {
-    const std::string_view address = row.licenceAddress();
-    return row.isCodeOnly() && !address.empty() && address != rows::kNoLicenceMarker
-           && address != rows::kBusyMarker;
+    return row.isCodeOnly() && !rows::isNoAddress(row.licenceAddress());
 }
 
 } // namespace

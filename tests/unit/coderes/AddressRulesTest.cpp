@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "rows/ContactRow.h"
 #include "text/Codec.h"
 
 namespace tokoroya::coderes {
 namespace {
+
+using rows::isNoAddress;
 
 std::string sjis(const char* utf8) { return text::utf8ToSjis(utf8); }
 
