@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "lookup/KeptAnswersFile.h"
 #include "lookup/LicencePage.h"
 #include "lookup/LicenceRequest.h"
 #include "lookup/workers/TMyThread.h"
@@ -30,20 +31,26 @@ bool isSuccessStatus(int httpStatus) { return httpStatus >= 200 && httpStatus < 
 
 class LookupRun {
 public:
-    LookupRun(const std::string& baseUrl, rows::ContactRows& rows, rows::Counters& counters,
+    LookupRun(const LookupSettings& settings, rows::ContactRows& rows, rows::Counters& counters,
               const FetchWorkers& workers, LookupHost& host)
-        : baseUrl_(baseUrl), rows_(rows), counters_(counters), workers_(workers), host_(host)
+        : settings_(settings), rows_(rows), counters_(counters), workers_(workers), host_(host),
+          keptFile_(settings.programFolder)
     {
     }
 
     LookupResult run()
     {
+        kept_ = keptFile_.load(settings_.today);
         rowCount_ = rows_.size();
         counters_.checkedCount = 0;
         for (TMyThread* worker : workers_)
             worker->resume();
         result_.end = lookUpRows();
         finishRowLoop();
+        // Answers received before an abort, an error stop or a close are
+        // as good as any; a file that cannot be written costs only requests
+        // in a later run.
+        keptFile_.save(kept_);
         if (result_.end == LookupEnd::ConnectionError)
             host_.showStatus(kConnectionError);
         else if (result_.end == LookupEnd::Maintenance)
@@ -72,6 +79,7 @@ private:
             const LookupEnd fetched = fetch(row, worker, callsign, answer);
             if (fetched != LookupEnd::AllRows)
                 return fetched;
+            keep(callsign, *answer);
         }
         if (answer->verdict == Verdict::Maintenance)
             return LookupEnd::Maintenance;
@@ -91,7 +99,7 @@ private:
     // Hands the row's callsign to its worker and reads the page it brings.
     LookupEnd fetch(int row, TMyThread& worker, const std::string& callsign, std::optional<LicencePage>& answer)
     {
-        worker.start(licenceRequestUrl(baseUrl_, callsign));
+        worker.start(licenceRequestUrl(settings_.baseUrl, callsign));
         const bool handedOver = waitWhile([&] { return !worker.busy(); });
         worker.acknowledge();
         if (!handedOver)
@@ -123,12 +131,29 @@ private:
     // Rows of the same station are asked once per run: a later row takes
     // the address or the "no record" found for an earlier one. A busy
     // answer says nothing of the station, so its callsign is asked again.
+    // Before a run's first request for it, a station's fresh kept answer
+    // stands for the service's.
     std::optional<LicencePage> answerGivenBefore(const std::string& callsign) const
     {
         const auto known = answered_.find(callsign);
-        if (known == answered_.end())
+        if (known != answered_.end())
+            return known->second;
+        const KeptAnswer* kept = kept_.find(callsign);
+        if (settings_.askAfresh || !kept || !isFresh(*kept, settings_.today))
             return std::nullopt;
-        return known->second;
+        if (kept->kind == KeptKind::NoRecord)
+            return LicencePage{Verdict::NoRecord, {}};
+        return LicencePage{Verdict::AddressFound, kept->address};
+    }
+
+    // An unclear address is asked again next time: the service may say it
+    // better then.
+    void keep(const std::string& callsign, const LicencePage& answer)
+    {
+        if (answer.verdict == Verdict::AddressFound && !answer.unclear)
+            kept_.keep(callsign, {KeptKind::Address, answer.address, settings_.today});
+        else if (answer.verdict == Verdict::NoRecord)
+            kept_.keep(callsign, {KeptKind::NoRecord, {}, settings_.today});
     }
 
     void remember(const std::string& callsign, const LicencePage& answer)
@@ -218,7 +243,7 @@ private:
         }
     }
 
-    const std::string& baseUrl_;
+    const LookupSettings& settings_;
     rows::ContactRows& rows_;
     rows::Counters& counters_;
     const FetchWorkers& workers_;
@@ -226,14 +251,16 @@ private:
     int rowCount_ = 0;
     LookupResult result_;
     std::map<std::string, LicencePage> answered_;  // by prepared callsign
+    KeptAnswersFile keptFile_;
+    KeptAnswers kept_;
 };
 
 } // namespace
 
-LookupResult lookUpRows(const std::string& baseUrl, rows::ContactRows& rows, rows::Counters& counters,
+LookupResult lookUpRows(const LookupSettings& settings, rows::ContactRows& rows, rows::Counters& counters,
                         const FetchWorkers& workers, LookupHost& host)
 {
-    return LookupRun(baseUrl, rows, counters, workers, host).run();
+    return LookupRun(settings, rows, counters, workers, host).run();
 }
 
 } // namespace tokoroya::lookup

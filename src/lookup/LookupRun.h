@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lookup/KeptAnswers.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
 
@@ -44,9 +45,19 @@ struct LookupResult {
     std::int32_t busyCount = 0;       // rows that got "≪混み合っている≫"
 };
 
+// What a run is given besides the rows.
+struct LookupSettings {
+    std::string baseUrl;        // the service's scheme, host and optional port
+    std::string programFolder;  // Shift-JIS, with its trailing separator: where the answers are kept
+    CalendarDay today;          // the local date: the age of the kept answers
+    bool askAfresh = false;     // every callsign is asked, whatever is kept
+};
+
 // Runs the row loop over all rows, from resuming the workers to pausing
-// them again. `baseUrl`: the service's scheme, host and optional port.
-LookupResult lookUpRows(const std::string& baseUrl, rows::ContactRows& rows, rows::Counters& counters,
+// them again. A row whose callsign has a fresh kept answer takes it without
+// a request; every address and "no record" received is kept, and the kept
+// answers are written back when the loop ends, however it ends.
+LookupResult lookUpRows(const LookupSettings& settings, rows::ContactRows& rows, rows::Counters& counters,
                         const FetchWorkers& workers, LookupHost& host);
 
 } // namespace tokoroya::lookup

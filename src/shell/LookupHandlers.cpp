@@ -4,6 +4,7 @@
 #include "lookup/LookupRun.h"
 #include "lookup/workers/TMyThread.h"
 #include "shell/TForm1.h"
+#include "shell/Today.h"
 #include "shell/WindowHost.h"
 
 namespace tokoroya::shell {
@@ -26,12 +27,15 @@ private:
 
 } // namespace
 
+// Shift held while clicking asks every callsign again, whatever answers
+// are kept.
 void TForm1::Button1Click()
 {
-    runOperation(Operation::Lookup, [this] { lookUpAndResolve(); });
+    const bool askAfresh = application_.shiftKeyDown();
+    runOperation(Operation::Lookup, [this, askAfresh] { lookUpAndResolve(askAfresh); });
 }
 
-void TForm1::lookUpAndResolve()
+void TForm1::lookUpAndResolve(bool askAfresh)
 {
     Button1->setEnabled(false);
     Button2->setEnabled(false);
@@ -43,8 +47,15 @@ void TForm1::lookUpAndResolve()
     lookup::FetchWorkers fetchWorkers{};
     for (std::size_t k = 0; k < workers.size(); ++k)
         fetchWorkers[k] = workers[k].get();
+    const ui::Date today = todayLocal();
+    const lookup::LookupSettings settings{
+        .baseUrl = licenceBaseUrl,
+        .programFolder = programFolder,
+        .today = {today.year, today.month, today.day},
+        .askAfresh = askAfresh,
+    };
     LookupWindow host(*this, workerSignal);
-    const lookup::LookupResult result = lookup::lookUpRows(licenceBaseUrl, rows_, counters, fetchWorkers, host);
+    const lookup::LookupResult result = lookup::lookUpRows(settings, rows_, counters, fetchWorkers, host);
     switch (result.end) {
     case lookup::LookupEnd::AllRows:
     case lookup::LookupEnd::Aborted:

@@ -36,6 +36,11 @@ constexpr const wchar_t* kCaption =
 
 constexpr wchar_t kEscape = 27;
 
+constexpr const wchar_t* kLookupHint =
+    L"リスト上の住所を総務省の無線局情報検索サイトから取得します。 "
+    L"30日以内に取得した住所（「免許情報なし」は7日以内）は、問い合わせずに使います。 "
+    L"Shiftキーを押しながらクリックすると、すべて問い合わせ直します。";
+
 constexpr const wchar_t* kQslReplaceHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
 
 #ifdef _WIN32
@@ -112,7 +117,7 @@ void TForm1::buildControls()
     DateTimePicker2 = window.addDatePicker(
         top, spec(L"DateTimePicker2", kDateTimePicker2, {228, 11, 91, 21}, L"", L"期間を指定します", false), kDateFormat);
     Button1 = window.addButton(top, spec(L"Button1", kButton1, {331, 9, 108, 30}, L"無線局情報検索",
-                                         L"リスト上の住所を総務省の無線局情報検索サイトから取得します", false));
+                                         kLookupHint, false));
     Button2 = window.addButton(
         top, spec(L"Button2", kButton2, {448, 9, 68, 30}, L"ログ更新",
                   L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。", false));

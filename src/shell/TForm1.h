@@ -124,7 +124,8 @@ private:
 
     // The operations behind the handlers.
     void listContacts();
-    void lookUpAndResolve();
+    // `askAfresh`: Shift was held at the click; every callsign is asked.
+    void lookUpAndResolve(bool askAfresh);
     void writeBack();
     // Sets checkedCount from the rows' marks; when it changed, the status
     // line and the address rule for Button2.

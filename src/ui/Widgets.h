@@ -201,6 +201,9 @@ public:
     virtual void showException(const std::exception& error) = 0;
     // Full path of the program file, UTF-16.
     virtual std::wstring programPath() const = 0;
+    // The Shift key was held down when the message being handled (a click)
+    // was sent.
+    virtual bool shiftKeyDown() const = 0;
     // Runs the message loop until the main form has closed.
     virtual void run() = 0;
 

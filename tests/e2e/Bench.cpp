@@ -8,7 +8,10 @@
 //            beside a plain client fetching the same 300 pages one by one;
 //   workflow list, look up and write back, per row;
 //   reuse    a day of 300 contacts with 100 distinct callsigns: requests made
-//            and time per row, beside the same day with 300 distinct ones.
+//            and time per row, beside the same day with 300 distinct ones;
+//   kept     that day looked up again with every answer kept beside the
+//            program: requests and time per row, beside its first lookup
+//            with none kept.
 #include <windows.h>
 
 #include <atomic>
@@ -222,12 +225,10 @@ struct LookupFigures {
     double perRow = 0;
 };
 
-LookupFigures lookUpDay(const std::vector<std::string>& calls)
+// Starts the program in `folder`, runs one lookup and closes the program.
+LookupFigures lookUpOnce(const HamlogFolder& folder, const LicenceStandin& standin, std::size_t rows)
 {
-    const std::string fixtures = "/tmp/tokoroya-bench-reuse.csv";
-    HamlogFolder folder;
-    prepareDay(folder, calls, fixtures);
-    LicenceStandin standin({fixtures});
+    const int requestsBefore = standin.requestCount();
     ProgramUnderTest program(folder);
     const auto start = Clock::now();
     postClick(program.control(L"Button1"));
@@ -235,8 +236,19 @@ LookupFigures lookUpDay(const std::vector<std::string>& calls)
                            std::chrono::minutes(5)))
         throw std::runtime_error("the lookup run did not end");
     LookupFigures figures;
-    figures.perRow = seconds(Clock::now() - start) / static_cast<double>(calls.size());
-    figures.requests = standin.requestCount();
+    figures.perRow = seconds(Clock::now() - start) / static_cast<double>(rows);
+    figures.requests = standin.requestCount() - requestsBefore;
+    program.close();
+    return figures;
+}
+
+LookupFigures lookUpDay(const std::vector<std::string>& calls)
+{
+    const std::string fixtures = "/tmp/tokoroya-bench-reuse.csv";
+    HamlogFolder folder;
+    prepareDay(folder, calls, fixtures);
+    LicenceStandin standin({fixtures});
+    const LookupFigures figures = lookUpOnce(folder, standin, calls.size());
     DeleteFileA(("Z:" + fixtures).c_str());
     return figures;
 }
@@ -258,6 +270,29 @@ void benchLookupReuse()
                 kRows, baseline.requests, baseline.perRow * 1000, reused.perRow / baseline.perRow);
 }
 
+// The same day looked up twice in one folder: first with no answers kept
+// beside the program, then, in the program started again, with every
+// answer kept by the first run.
+void benchKeptAnswers()
+{
+    constexpr int kRows = 300;
+    std::vector<std::string> calls;
+    for (int n = 0; n < kRows; ++n)
+        calls.push_back(callsign(n % 100));
+    const std::string fixtures = "/tmp/tokoroya-bench-kept.csv";
+    HamlogFolder folder;
+    prepareDay(folder, calls, fixtures);
+    LicenceStandin standin({fixtures});
+    const LookupFigures empty = lookUpOnce(folder, standin, calls.size());
+    const LookupFigures kept = lookUpOnce(folder, standin, calls.size());
+    DeleteFileA(("Z:" + fixtures).c_str());
+    std::printf("lookup run over %d rows (100 callsigns), every answer kept from the run before: %d requests, %.2f ms"
+                " per row\n",
+                kRows, kept.requests, kept.perRow * 1000);
+    std::printf("  baseline, the same day with no answers kept: %d requests, %.2f ms per row   ratio %.2f\n",
+                empty.requests, empty.perRow * 1000, kept.perRow / empty.perRow);
+}
+
 } // namespace
 
 int main()
@@ -266,6 +301,7 @@ int main()
         benchListing();
         benchLookupAndWorkflow();
         benchLookupReuse();
+        benchKeptAnswers();
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_bench: %s\n", error.what());

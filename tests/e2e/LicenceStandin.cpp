@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -97,6 +98,30 @@ LicenceStandin::LicenceStandin(Started, const std::wstring& arguments) { start(a
 std::unique_ptr<LicenceStandin> LicenceStandin::stalling(const std::string& mode)
 {
     return std::unique_ptr<LicenceStandin>(new LicenceStandin(Started::WithArguments, L" --stall " + text::utf8ToWide(mode)));
+}
+
+std::unique_ptr<LicenceStandin> LicenceStandin::logging(const std::vector<std::string>& fixtureFiles,
+                                                        const std::filesystem::path& requestLog)
+{
+    auto standin = std::unique_ptr<LicenceStandin>(
+        new LicenceStandin(Started::WithArguments, fixtureArguments(fixtureFiles) + L" --log " + unixPath(requestLog)));
+    standin->requestLog_ = requestLog;
+    return standin;
+}
+
+// Each line of the log: the local time, the callsign, the kind of answer.
+std::vector<std::string> LicenceStandin::requestedCallsigns() const
+{
+    std::vector<std::string> callsigns;
+    if (!std::filesystem::exists(requestLog_))
+        return callsigns;
+    std::istringstream log(test::readFile(requestLog_));
+    std::string time;
+    std::string callsign;
+    std::string kind;
+    while (log >> time >> callsign >> kind)
+        callsigns.push_back(callsign);
+    return callsigns;
 }
 
 std::unique_ptr<LicenceStandin> LicenceStandin::withTls(const TlsListener& tls)

@@ -25,6 +25,10 @@ public:
     // Starts the stand-in with these fixture files (Unix paths, or paths
     // relative to the project's tests/e2e folder) and waits until it answers.
     explicit LicenceStandin(const std::vector<std::string>& fixtureFiles);
+    // One that writes a line for every search into `requestLog` (a Windows
+    // path in a folder that exists).
+    static std::unique_ptr<LicenceStandin> logging(const std::vector<std::string>& fixtureFiles,
+                                                   const std::filesystem::path& requestLog);
     // One that answers every search in one stalling way (silent, headers,
     // trickle, short-body).
     static std::unique_ptr<LicenceStandin> stalling(const std::string& mode);
@@ -44,12 +48,16 @@ public:
     int requestCount() const;
     // A stalling stand-in's count of different callsigns asked for.
     int callsignCount() const;
+    // A logging stand-in's callsigns searched for so far, in order.
+    std::vector<std::string> requestedCallsigns() const;
 
 private:
     enum class Started { WithArguments };
     LicenceStandin(Started, const std::wstring& arguments);
     void start(const std::wstring& arguments);
     std::string stats() const;
+
+    std::filesystem::path requestLog_;
 };
 
 // A Windows path as a Linux program started from here sees it.

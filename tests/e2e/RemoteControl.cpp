@@ -114,6 +114,32 @@ void click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
 
 void postClick(HWND control) { PostMessageW(control, BM_CLICK, 0, 0); }
 
+void shiftClick(HWND control)
+{
+    SetForegroundWindow(GetAncestor(control, GA_ROOT));
+    RECT bounds{};
+    GetWindowRect(control, &bounds);
+    // Absolute mouse places run from 0 to 65535 across the primary screen.
+    const LONG x = MulDiv((bounds.left + bounds.right) / 2, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    const LONG y = MulDiv((bounds.top + bounds.bottom) / 2, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    INPUT inputs[5]{};
+    inputs[0].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = VK_SHIFT;
+    const DWORD mouseFlags[] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int index = 0; index < 3; ++index) {
+        INPUT& mouse = inputs[1 + index];
+        mouse.type = INPUT_MOUSE;
+        mouse.mi.dx = x;
+        mouse.mi.dy = y;
+        mouse.mi.dwFlags = mouseFlags[index] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    inputs[4].type = INPUT_KEYBOARD;
+    inputs[4].ki.wVk = VK_SHIFT;
+    inputs[4].ki.dwFlags = KEYEVENTF_KEYUP;
+    if (SendInput(5, inputs, sizeof(INPUT)) != 5)
+        throw std::runtime_error("the input did not go in");
+}
+
 std::wstring windowText(HWND window)
 {
     const int length = GetWindowTextLengthW(window);

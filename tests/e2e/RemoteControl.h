@@ -46,6 +46,10 @@ void sendDateChange(HWND picker, WORD year, WORD month, WORD day);
 // has run; postClick() at once (for handlers that run long).
 void click(HWND control);
 void postClick(HWND control);
+// A click with the mouse while Shift is held, as a user makes it: the
+// window is brought to the front, then the key and the mouse go in as
+// input in that order. Returns at once.
+void shiftClick(HWND control);
 
 std::wstring windowText(HWND window);
 

@@ -32,6 +32,7 @@ public:
     Size fullScreenClientSize() const override { return fullScreenClientSize_; }
     void showException(const std::exception& error) override;
     std::wstring programPath() const override { return programPath_; }
+    bool shiftKeyDown() const override { return shiftKeyDown_; }
     // Pumps until the main form has closed. When nothing is left queued the
     // user closes the window; if it stays open even then, run returns.
     void run() override;
@@ -55,6 +56,8 @@ public:
     const std::vector<Confirmation>& confirmations() const { return confirmations_; }
 
     void setProgramPath(std::wstring path) { programPath_ = std::move(path); }
+    // The user holds Shift down (or lets it go) from now on.
+    void setShiftKeyDown(bool down) { shiftKeyDown_ = down; }
     void setFullScreenClientSize(Size size) { fullScreenClientSize_ = size; }
 
     // --- records -----------------------------------------------------------
@@ -92,6 +95,7 @@ private:
     std::vector<Confirmation> confirmations_;
     std::vector<std::string> shownExceptions_;
     std::wstring programPath_;
+    bool shiftKeyDown_ = false;
     Size fullScreenClientSize_{1920, 1017};
     Progress progress_;
     Form* mainForm_ = nullptr;

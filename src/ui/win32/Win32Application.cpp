@@ -147,6 +147,10 @@ std::wstring Win32Application::programPath() const
     }
 }
 
+// The key state as of the message being handled, not the keyboard's state
+// now: a click taken from the queue late still sees the Shift of its time.
+bool Win32Application::shiftKeyDown() const { return GetKeyState(VK_SHIFT) < 0; }
+
 void Win32Application::setProgress(int done, int total)
 {
     taskbarProgress_.show(mainWindow(), done, total);

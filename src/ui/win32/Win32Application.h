@@ -39,6 +39,7 @@ public:
     Size fullScreenClientSize() const override;
     void showException(const std::exception& error) override;
     std::wstring programPath() const override;
+    bool shiftKeyDown() const override;
     void run() override;
     void setProgress(int done, int total) override;
     void setProgressError() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -11,6 +12,9 @@
 
 #include "ScriptedLicenceService.h"
 #include "WorkflowWindow.h"
+#include "lookup/KeptAnswers.h"
+#include "shell/Today.h"
+#include "support/TestSupport.h"
 #include "text/Codec.h"
 
 namespace tokoroya::lookup::test {
@@ -308,14 +312,15 @@ TEST_P(LookupRunErrorStop, OnTheThirdRowKeepsWhatWasDoneAndChangesNothingElse)
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, false, true, true, true}));
     expectErrorStop(GetParam().message);
 
-    // The workers wait for the next run, which goes through every row again.
+    // The workers wait for the next run, which asks for every row that got
+    // no answer kept before the stop, each by the worker of its row.
     service.answer(calls[2], addressReply(kAddress));
     clickSearch();
     const auto fetches = service.fetches();
-    ASSERT_EQ(fetches.size(), 8u);
-    for (std::size_t row = 0; row < calls.size(); ++row) {
-        EXPECT_EQ(fetches[3 + row].callsign, wide(calls[row]));
-        EXPECT_EQ(fetches[3 + row].worker, static_cast<int>(row) + 1);
+    ASSERT_EQ(fetches.size(), 6u);
+    for (std::size_t row = 2; row < calls.size(); ++row) {
+        EXPECT_EQ(fetches[1 + row].callsign, wide(calls[row]));
+        EXPECT_EQ(fetches[1 + row].worker, static_cast<int>(row) + 1);
     }
     EXPECT_EQ(window.status(), finalStatus(4, 5, 5, 1, 0));
     expectResolvedEnd();
@@ -517,6 +522,217 @@ TEST_F(LookupRunTest, ClosingTheWindowDuringAFetchEndsTheRunFirst)
     EXPECT_EQ(window.trace(), std::vector<std::string>{}) << "log library calls after the close";
     EXPECT_FALSE(indexMade());
     EXPECT_FALSE(window.form().logLibrary.bound());
+}
+
+
+// --- answers kept across runs -----------------------------------------------
+
+constexpr const char* kKeptFile = "Tokoroya-licence.csv";
+const std::string kKeptHeading = "\xEF\xBB\xBF" "コールサイン,受信日,回答,住所\r\n";
+
+// "yyyy/mm/dd" of the day `daysAgo` before the program's today.
+std::string daysAgo(int days)
+{
+    const ui::Date today = shell::todayLocal();
+    const std::chrono::year_month_day day{
+        std::chrono::sys_days{std::chrono::year{today.year} / today.month / today.day} - std::chrono::days{days}};
+    return calendarDayText({static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+                            static_cast<int>(static_cast<unsigned>(day.day()))});
+}
+
+class KeptAnswersRunTest : public LookupRunTest {
+protected:
+    std::filesystem::path keptFile() const { return window.folder() / kKeptFile; }
+    std::string keptText() const { return tokoroya::test::readFile(keptFile()); }
+    void writeKept(const std::string& lines) const { tokoroya::test::writeFile(keptFile(), kKeptHeading + lines); }
+
+    // What a run left in the window.
+    struct Outcome {
+        std::vector<std::wstring> texts;
+        std::vector<std::wstring> codes;
+        std::vector<bool> marks;
+        std::vector<std::wstring> progress;
+        std::wstring status;
+        bool button2 = false;
+    };
+
+    static void expectSame(const Outcome& second, const Outcome& first)
+    {
+        EXPECT_EQ(second.texts, first.texts);
+        EXPECT_EQ(second.codes, first.codes);
+        EXPECT_EQ(second.marks, first.marks);
+        EXPECT_EQ(second.progress, first.progress);
+        EXPECT_EQ(second.status, first.status);
+        EXPECT_EQ(second.button2, first.button2);
+    }
+
+    // Lists the day afresh and runs the lookup.
+    Outcome runAgain()
+    {
+        window.listDay(kListedDay);
+        statusBar().clearHistory();
+        clickSearch();
+        return {window.column(colLicenceAddress), window.column(colFoundCode), window.checkMarks(), progressLines(),
+                window.status(), window.form().Button2->enabled()};
+    }
+};
+
+TEST_F(KeptAnswersRunTest, ASecondRunAsksOnlyForTheBusyAndUnclearAndShowsWhatTheFirstShowed)
+{
+    const std::vector<std::string> calls = {"JA1AAA", "JA1AAB", "JA1AAC", "JA1AAD", "JA1AAE", "JA1AAF", "JA1AAA"};
+    openWithCalls(calls);
+    service.answer("JA1AAA", addressReply(kAddress));
+    service.answer("JA1AAB", noRecordReply());
+    service.answer("JA1AAC", busyReply());
+    service.answer("JA1AAD", serverErrorReply(503));
+    service.answer("JA1AAE", addressReply("東京都<b>千代田区</b>"));  // unclear
+    service.answer("JA1AAF", addressReply("愛知県名古屋市中区"));
+
+    const Outcome first = runAgain();
+    ASSERT_EQ(service.callsigns().size(), 6u);
+    const Outcome second = runAgain();
+
+    EXPECT_EQ(service.callsigns(), (std::vector<std::wstring>{L"JA1AAA", L"JA1AAB", L"JA1AAC", L"JA1AAD", L"JA1AAE",
+                                                              L"JA1AAF", L"JA1AAC", L"JA1AAD", L"JA1AAE"}));
+    expectSame(second, first);
+    EXPECT_EQ(first.status, finalStatus(3, 7, 7, 1, 2));
+    EXPECT_EQ(first.progress.size(), 7u);
+    EXPECT_EQ(keptText(), kKeptHeading + "JA1AAA," + daysAgo(0) + ",住所,東京都千代田区\r\n"
+                              "JA1AAB," + daysAgo(0) + ",免許情報なし,\r\n"
+                              "JA1AAF," + daysAgo(0) + ",住所,愛知県名古屋市中区\r\n");
+}
+
+TEST_F(KeptAnswersRunTest, AnAnswerIsUsedWhileYoungAndAskedAgainAndReplacedWhenOld)
+{
+    const struct {
+        const char* call;
+        int age;  // days
+        bool address;
+        bool asked;
+    } cases[] = {
+        {"JA1AAA", 0, true, false},   {"JA1AAB", 29, true, false}, {"JA1AAC", 30, true, true},
+        {"JA1AAD", 400, true, true},  {"JA1AAE", 0, false, false}, {"JA1AAF", 6, false, false},
+        {"JA1AAG", 7, false, true},   {"JA1AAH", 29, false, true}, {"JA1AAI", -1, true, true},  // from tomorrow
+        {"JA1AAJ", -30, false, true},
+    };
+    std::vector<std::string> calls;
+    std::string kept;
+    std::vector<std::wstring> asked;
+    for (const auto& c : cases) {
+        calls.push_back(c.call);
+        kept += std::string(c.call) + "," + daysAgo(c.age) + (c.address ? ",住所,東京都港区\r\n" : ",免許情報なし,\r\n");
+        if (c.asked)
+            asked.push_back(wide(c.call));
+    }
+    openWithCalls(calls);
+    writeKept(kept);
+    answerAll(calls, addressReply(kAddress));
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns(), asked);
+    std::string expectedFile = kKeptHeading;
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.call);
+        const std::wstring keptText = c.address ? L"東京都港区" : kNoLicence;
+        EXPECT_EQ(window.cell(static_cast<int>(row), colLicenceAddress), c.asked ? kAddressText : keptText);
+        EXPECT_EQ(window.list().checked(static_cast<int>(row)), c.asked || c.address);
+        // A future date is damage: its line is not even kept as it was.
+        if (c.asked)
+            expectedFile += std::string(c.call) + "," + daysAgo(0) + ",住所,東京都千代田区\r\n";
+        else
+            expectedFile += std::string(c.call) + "," + daysAgo(c.age) + (c.address ? ",住所,東京都港区\r\n" : ",免許情報なし,\r\n");
+    }
+    EXPECT_EQ(keptText(), expectedFile);
+    EXPECT_EQ(window.status(), finalStatus(8, 10, 10, 2, 0));
+}
+
+TEST_F(KeptAnswersRunTest, ShiftHeldAtTheClickAsksEveryCallsignAndReplacesWhatIsKept)
+{
+    const std::vector<std::string> calls = {"JA1AAA", "JA1AAB", "JA1AAC"};
+    openWithCalls(calls);
+    writeKept("JA1AAA," + daysAgo(1) + ",住所,東京都港区\r\nJA1AAB," + daysAgo(1) + ",免許情報なし,\r\n");
+    service.answer("JA1AAA", addressReply(kAddress));
+    service.answer("JA1AAB", addressReply("愛知県名古屋市中区"));
+    service.answer("JA1AAC", busyReply());
+
+    window.application().setShiftKeyDown(true);
+    clickSearch();
+    window.application().setShiftKeyDown(false);
+
+    EXPECT_EQ(service.callsigns(), (std::vector<std::wstring>{L"JA1AAA", L"JA1AAB", L"JA1AAC"}));
+    EXPECT_EQ(window.column(colLicenceAddress),
+              (std::vector<std::wstring>{kAddressText, L"愛知県名古屋市中区", kBusy}));
+    EXPECT_EQ(keptText(), kKeptHeading + "JA1AAA," + daysAgo(0) + ",住所,東京都千代田区\r\n"
+                              "JA1AAB," + daysAgo(0) + ",住所,愛知県名古屋市中区\r\n");
+
+    // Without Shift, the next run takes what was just kept.
+    runAgain();
+    EXPECT_EQ(service.callsigns().size(), 4u);
+    EXPECT_EQ(service.callsigns().back(), L"JA1AAC");
+}
+
+TEST_F(KeptAnswersRunTest, ADamagedFileCostsOnlyItsDamagedLinesAndIsRewrittenWhole)
+{
+    const std::vector<std::string> calls = {"JA1AAA", "JA1AAB", "JA1AAC", "JA1AAD", "JA1AAE"};
+    openWithCalls(calls);
+    const std::string today = daysAgo(0);
+    writeKept("JA1AAA," + today + ",住所,東京都港区\r\n"
+              "JA1AAB," + today + ",住所\r\n"                                           // a field lost
+              "JA1AAC," + today + ",住所," + text::utf8ToSjis("東京都中央区") + "\r\n"  // not UTF-8
+              "JA1AAA," + daysAgo(3) + ",住所,東京都台東区\r\n"                           // an older second line
+              "JA1AAD,2" + today + ",住所,東京都中央区\r\n"                             // no date
+              "JA1AAE," + today + ",住所,\"東京都中央");                                // cut short by a crash
+    answerAll(calls, addressReply(kAddress));
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns(), (std::vector<std::wstring>{L"JA1AAB", L"JA1AAC", L"JA1AAD", L"JA1AAE"}));
+    EXPECT_EQ(window.cell(0, colLicenceAddress), L"東京都港区");
+    EXPECT_EQ(window.status(), finalStatus(5, 5, 5, 0, 0));
+    std::string expected = kKeptHeading + "JA1AAA," + today + ",住所,東京都港区\r\n";
+    for (const char* call : {"JA1AAB", "JA1AAC", "JA1AAD", "JA1AAE"})
+        expected += std::string(call) + "," + today + ",住所,東京都千代田区\r\n";
+    EXPECT_EQ(keptText(), expected);
+    EXPECT_FALSE(std::filesystem::exists(window.folder() / "Tokoroya-licence.csv.tmp"));
+}
+
+TEST_F(KeptAnswersRunTest, AnUnreadableFileCostsOnlyRequests)
+{
+    const std::vector<std::string> calls = {"JA1AAA", "JA1AAB"};
+    openWithCalls(calls);
+    std::filesystem::create_directory(keptFile());
+    answerAll(calls, addressReply(kAddress));
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns().size(), 2u);
+    EXPECT_EQ(window.column(colLicenceAddress), std::vector<std::wstring>(2, kAddressText));
+    EXPECT_EQ(window.status(), finalStatus(2, 2, 2, 0, 0));
+    expectResolvedEnd();
+}
+
+TEST_F(KeptAnswersRunTest, AnswersReceivedBeforeAnEscapeOrAnErrorStopAreKept)
+{
+    const auto calls = callsOf(6);
+    openWithCalls(calls);
+    answerAll(calls, addressReply(kAddress));
+    service.answer(calls[1], noRecordReply());
+    service.answer(calls[3], held(addressReply(kAddress)));
+    whileFetching(calls[3], [this] { window.window().pressKey(kEscape); }, Then::KeepHolding);
+    clickSearch();
+    const std::string today = daysAgo(0);
+    EXPECT_EQ(keptText(), kKeptHeading + calls[0] + "," + today + ",住所,東京都千代田区\r\n" + calls[1] + "," + today
+                              + ",免許情報なし,\r\n" + calls[2] + "," + today + ",住所,東京都千代田区\r\n");
+
+    service.answer(calls[3], addressReply(kAddress));
+    service.answer(calls[4], noAnswerReply());
+    window.listDay(kListedDay);
+    clickSearch();
+    EXPECT_EQ(window.status(), kConnectionError);
+    EXPECT_EQ(service.callsigns().size(), 6u) << "rows 4 and 5 after the three kept ones";
+    EXPECT_NE(keptText().find(calls[3] + "," + today + ",住所,東京都千代田区\r\n"), std::string::npos);
 }
 
 } // namespace

@@ -161,7 +161,9 @@ const ControlCase kTopPanelControls[] = {
     {L"CheckBox2", headless::Kind::CheckBox, {189, 14, 32, 17}, L"～", true, true, 0, L"期間を指定するときオンにします"},
     {L"DateTimePicker2", headless::Kind::DatePicker, {228, 11, 91, 21}, L"", false, true, -1, L"期間を指定します"},
     {L"Button1", headless::Kind::Button, {331, 9, 108, 30}, L"無線局情報検索", false, true, -1,
-     L"リスト上の住所を総務省の無線局情報検索サイトから取得します"},
+     L"リスト上の住所を総務省の無線局情報検索サイトから取得します。 "
+     L"30日以内に取得した住所（「免許情報なし」は7日以内）は、問い合わせずに使います。 "
+     L"Shiftキーを押しながらクリックすると、すべて問い合わせ直します。"},
     {L"Button2", headless::Kind::Button, {448, 9, 68, 30}, L"ログ更新", false, true, -1,
      L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。"},
     {L"CheckBox1", headless::Kind::CheckBox, {528, 5, 64, 17}, L"全表示", true, true, 0,

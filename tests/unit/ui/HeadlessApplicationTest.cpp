@@ -109,6 +109,9 @@ TEST(HeadlessApplicationTest, SettingsForTheProgramUnderTest)
     EXPECT_FALSE(application.programPath().empty());
     application.setProgramPath(L"/folder/tokoroya");
     EXPECT_EQ(application.programPath(), L"/folder/tokoroya");
+    EXPECT_FALSE(application.shiftKeyDown());
+    application.setShiftKeyDown(true);
+    EXPECT_TRUE(application.shiftKeyDown());
     application.setFullScreenClientSize({1280, 984});
     EXPECT_EQ(application.fullScreenClientSize().width, 1280);
     EXPECT_EQ(application.fullScreenClientSize().height, 984);

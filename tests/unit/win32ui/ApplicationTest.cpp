@@ -241,6 +241,22 @@ TEST(Win32ApplicationFacts, ProgramPathIsTheRunningProgramsFile)
     EXPECT_EQ(path.substr(path.size() - 16), L"win32ui_test.exe");
 }
 
+// The key state that a click's handler sees is the thread's, as of the
+// message being handled.
+TEST_F(Win32Window, ShiftKeyDownIsTheShiftStateAtTheClick)
+{
+    std::vector<bool> seen;
+    button1->onClick = [&] { seen.push_back(application.shiftKeyDown()); };
+    BYTE keys[256] = {};
+    ASSERT_TRUE(GetKeyboardState(keys));
+    for (const bool held : {true, false}) {
+        keys[VK_SHIFT] = held ? 0x80 : 0;
+        ASSERT_TRUE(SetKeyboardState(keys));
+        SendMessageW(control(kButton1), BM_CLICK, 0, 0);
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
 TEST_F(Win32Window, FormOriginIsTheWindowsTopLeftCorner)
 {
     SetWindowPos(formWindow(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -1,0 +1,315 @@
+#include "lookup/KeptAnswers.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "lookup/LicenceRequest.h"
+#include "text/Codec.h"
+
+namespace tokoroya::lookup {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kHeading = "コールサイン,受信日,回答,住所";
+constexpr std::string_view kAddressWord = "住所";
+constexpr std::string_view kNoRecordWord = "免許情報なし";
+constexpr std::size_t kFieldCount = 4;
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month)
+{
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+long long dayNumber(const CalendarDay& date)
+{
+    const int year = date.month <= 2 ? date.year - 1 : date.year;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const long long yearOfEra = year - era * 400;
+    const long long dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+bool isDigits(std::string_view text)
+{
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return !text.empty();
+}
+
+int numberOf(std::string_view digits)
+{
+    int number = 0;
+    for (const char c : digits)
+        number = number * 10 + (c - '0');
+    return number;
+}
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing beyond U+10FFFF.
+bool isUtf8(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 0;
+        char32_t codePoint = 0;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            codePoint = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            codePoint = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            codePoint = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - at < length)
+            return false;
+        for (std::size_t next = 1; next < length; ++next) {
+            const auto byte = static_cast<unsigned char>(text[at + next]);
+            if ((byte & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (byte & 0x3F);
+        }
+        const char32_t smallest = length == 3 ? 0x800 : 0x10000;
+        if ((length > 2 && codePoint < smallest) || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+bool hasControlCharacter(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// The Shift-JIS text of a UTF-8 field, when every character has one.
+std::optional<std::string> sjisOf(std::string_view utf8)
+{
+    bool lossy = false;
+    std::string sjis = text::wideToSjis(text::utf8ToWide(utf8), lossy);
+    if (lossy)
+        return std::nullopt;
+    return sjis;
+}
+
+// The fields of one CSV line; nothing for a quote left open or a quote
+// inside an unquoted field.
+std::optional<std::vector<std::string>> csvFields(std::string_view line)
+{
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (;;) {
+        std::string field;
+        if (at < line.size() && line[at] == '"') {
+            for (++at;; ++at) {
+                if (at >= line.size())
+                    return std::nullopt;
+                if (line[at] == '"') {
+                    if (at + 1 < line.size() && line[at + 1] == '"')
+                        ++at;
+                    else
+                        break;
+                }
+                field += line[at];
+            }
+            ++at;
+            if (at < line.size() && line[at] != ',')
+                return std::nullopt;
+        } else {
+            const std::size_t end = std::min(line.find(',', at), line.size());
+            field = line.substr(at, end - at);
+            if (field.find('"') != std::string::npos)
+                return std::nullopt;
+            at = end;
+        }
+        fields.push_back(std::move(field));
+        if (at >= line.size())
+            return fields;
+        ++at;  // the comma
+    }
+}
+
+// Quoted when a comma, a quote, a line end or a space at either end would
+// otherwise change what is read back.
+std::string csvText(std::string_view field)
+{
+    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos
+                        || (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+    if (!quoted)
+        return std::string(field);
+    std::string text = "\"";
+    for (const char c : field) {
+        text += c;
+        if (c == '"')
+            text += '"';
+    }
+    return text + '"';
+}
+
+std::optional<KeptKind> kindOf(std::string_view word)
+{
+    if (word == kAddressWord)
+        return KeptKind::Address;
+    if (word == kNoRecordWord)
+        return KeptKind::NoRecord;
+    return std::nullopt;
+}
+
+// The lines of a text split at LF, each without its CR LF or LF. A last
+// line end ends the last line; it does not begin another.
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::optional<CalendarDay> parseCalendarDay(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '/' || text[7] != '/')
+        return std::nullopt;
+    const std::string_view year = text.substr(0, 4);
+    const std::string_view month = text.substr(5, 2);
+    const std::string_view day = text.substr(8, 2);
+    if (!isDigits(year) || !isDigits(month) || !isDigits(day))
+        return std::nullopt;
+    const CalendarDay date{numberOf(year), numberOf(month), numberOf(day)};
+    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1
+        || date.day > daysInMonth(date.year, date.month))
+        return std::nullopt;
+    return date;
+}
+
+std::string calendarDayText(const CalendarDay& day)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", day.year, day.month, day.day);
+    return text;
+}
+
+int daysBetween(const CalendarDay& earlier, const CalendarDay& later)
+{
+    return static_cast<int>(dayNumber(later) - dayNumber(earlier));
+}
+
+bool isFresh(const KeptAnswer& answer, const CalendarDay& today)
+{
+    const int age = daysBetween(answer.received, today);
+    const int keptDays = answer.kind == KeptKind::Address ? kAddressKeptDays : kNoRecordKeptDays;
+    return age >= 0 && age < keptDays;
+}
+
+std::optional<KeptLine> parseKeptLine(std::string_view line, const CalendarDay& today)
+{
+    if (!isUtf8(line))
+        return std::nullopt;
+    const auto fields = csvFields(line);
+    if (!fields || fields->size() != kFieldCount)
+        return std::nullopt;
+    const std::string& callsignField = (*fields)[0];
+    const std::string& addressField = (*fields)[3];
+    const auto received = parseCalendarDay((*fields)[1]);
+    const auto kind = kindOf((*fields)[2]);
+    if (!received || *received > today || !kind || hasControlCharacter(callsignField)
+        || hasControlCharacter(addressField) || (*kind == KeptKind::NoRecord && !addressField.empty()))
+        return std::nullopt;
+    auto callsign = sjisOf(callsignField);
+    auto address = sjisOf(addressField);
+    if (!callsign || !address || callsign->empty() || *callsign != prepareCallsign(*callsign))
+        return std::nullopt;
+    return KeptLine{std::move(*callsign), KeptAnswer{*kind, std::move(*address), *received}};
+}
+
+std::string keptLineText(const std::string& callsign, const KeptAnswer& answer)
+{
+    std::string line = csvText(text::sjisToUtf8(callsign));
+    line += ',';
+    line += calendarDayText(answer.received);
+    line += ',';
+    line += answer.kind == KeptKind::Address ? kAddressWord : kNoRecordWord;
+    line += ',';
+    if (answer.kind == KeptKind::Address)
+        line += csvText(text::sjisToUtf8(answer.address));
+    line += kLineEnd;
+    return line;
+}
+
+KeptAnswers KeptAnswers::fromText(std::string_view text, const CalendarDay& today)
+{
+    KeptAnswers kept;
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    const std::vector<std::string_view> lines = linesOf(text);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (index == 0 && lines[index] == kHeading)
+            continue;
+        auto line = parseKeptLine(lines[index], today);
+        if (!line) {
+            ++kept.damagedLines_;
+            continue;
+        }
+        const KeptAnswer* earlier = kept.find(line->callsign);
+        if (!earlier || earlier->received <= line->answer.received)
+            kept.keep(line->callsign, std::move(line->answer));
+    }
+    return kept;
+}
+
+std::string KeptAnswers::text() const
+{
+    std::string text(kByteOrderMark);
+    text += kHeading;
+    text += kLineEnd;
+    for (const auto& [callsign, answer] : answers_)
+        text += keptLineText(callsign, answer);
+    return text;
+}
+
+const KeptAnswer* KeptAnswers::find(const std::string& callsign) const
+{
+    const auto kept = answers_.find(callsign);
+    return kept == answers_.end() ? nullptr : &kept->second;
+}
+
+void KeptAnswers::keep(const std::string& callsign, KeptAnswer answer)
+{
+    if (callsign.empty())
+        return;
+    if (answer.kind == KeptKind::NoRecord)
+        answer.address.clear();
+    answers_.insert_or_assign(callsign, std::move(answer));
+}
+
+} // namespace tokoroya::lookup

@@ -1,0 +1,95 @@
+#pragma once
+// The licence answers kept across lookup runs, so that a station is asked
+// again only when its answer is old: an address for 30 days, "no record"
+// for 7. Only those two answers say something about the station; a busy,
+// maintenance, error or unclear page is never kept.
+//
+// The file "Tokoroya-licence.csv" beside the program holds them: UTF-8 with
+// a byte-order mark, CR LF line ends, a heading, then one line per prepared
+// callsign (upper case, cut at "/") with the newest answer and the local
+// date it was received:
+//
+//   コールサイン,受信日,回答,住所
+//   JA1AAA,2026/12/17,住所,東京都千代田区
+//   JE3EEE,2026/12/10,免許情報なし,
+//
+// This part reads and makes that text; KeptAnswersFile.h reads and writes
+// the file.
+#include <compare>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tokoroya::lookup {
+
+inline constexpr int kAddressKeptDays = 30;
+inline constexpr int kNoRecordKeptDays = 7;
+
+// A date of the calendar, as the user's clock gives it.
+struct CalendarDay {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    auto operator<=>(const CalendarDay&) const = default;
+};
+
+// "yyyy/mm/dd" of a real date, else nothing.
+std::optional<CalendarDay> parseCalendarDay(std::string_view text);
+std::string calendarDayText(const CalendarDay& day);
+// Days from `earlier` to `later` (negative when `later` comes first).
+int daysBetween(const CalendarDay& earlier, const CalendarDay& later);
+
+enum class KeptKind { Address, NoRecord };
+
+struct KeptAnswer {
+    KeptKind kind = KeptKind::Address;
+    std::string address;  // Shift-JIS; for Address only, and may be empty
+    CalendarDay received;
+    bool operator==(const KeptAnswer&) const = default;
+};
+
+// The answer is young enough on `today` to be used without asking.
+bool isFresh(const KeptAnswer& answer, const CalendarDay& today);
+
+// One line of the file (without its line end) as callsign and answer;
+// nothing when the line is damaged: not four fields of well-formed CSV, not
+// UTF-8, a callsign that is empty or not as the request prepares it, an
+// unknown answer, an address that Shift-JIS cannot hold or that holds
+// control characters, "no record" with an address, a date that is no date
+// or lies after `today`.
+struct KeptLine {
+    std::string callsign;  // Shift-JIS, prepared
+    KeptAnswer answer;
+};
+std::optional<KeptLine> parseKeptLine(std::string_view line, const CalendarDay& today);
+// The line of one answer, with its CR LF.
+std::string keptLineText(const std::string& callsign, const KeptAnswer& answer);
+
+class KeptAnswers {
+public:
+    // The answers of a file's bytes. A damaged line is passed over (its
+    // callsign will be asked); of two lines for one callsign the newer
+    // answer stays.
+    static KeptAnswers fromText(std::string_view text, const CalendarDay& today);
+
+    // The whole file: byte-order mark, heading, one line per callsign in
+    // callsign order.
+    std::string text() const;
+
+    // The answer kept for a prepared callsign, fresh or not.
+    const KeptAnswer* find(const std::string& callsign) const;
+    // Keeps `answer` as the newest one for the callsign, replacing any
+    // other. An empty callsign is never kept.
+    void keep(const std::string& callsign, KeptAnswer answer);
+
+    int size() const { return static_cast<int>(answers_.size()); }
+    // Lines of the text read that were damaged.
+    int damagedLines() const { return damagedLines_; }
+
+private:
+    std::map<std::string, KeptAnswer> answers_;  // by prepared callsign
+    int damagedLines_ = 0;
+};
+
+} // namespace tokoroya::lookup

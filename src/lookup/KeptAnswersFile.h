@@ -1,0 +1,45 @@
+#pragma once
+// The file of the kept licence answers, "Tokoroya-licence.csv" beside the
+// program. A file that is missing, unreadable or locked counts as empty;
+// the file is only ever replaced whole (written under a temporary name in
+// the same folder, then renamed over the old one), so a crash or a full
+// disk leaves the old file or the new one, never half of one.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lookup/KeptAnswers.h"
+
+namespace tokoroya::lookup {
+
+inline constexpr std::string_view kKeptAnswersFileName = "Tokoroya-licence.csv";
+
+// All bytes of the file at `path` (Shift-JIS); nothing when it is missing,
+// unreadable or locked.
+std::optional<std::string> readWholeFile(const std::string& path);
+// Replaces the file at `path` (Shift-JIS) by one holding `bytes`: written
+// under `path` + ".tmp", flushed, then renamed over it. False when that
+// failed; the temporary file is gone then and the old file as it was.
+bool replaceWholeFile(const std::string& path, std::string_view bytes);
+
+class KeptAnswersFile {
+public:
+    // The file in `programFolder` (Shift-JIS, with its trailing separator).
+    explicit KeptAnswersFile(const std::string& programFolder);
+
+    // The answers the file holds on `today`; what it cannot give costs only
+    // requests.
+    KeptAnswers load(const CalendarDay& today);
+    // Writes `answers` whole unless the file already holds exactly that
+    // text (also repairing a file that had damaged lines). False when the
+    // file could not be written.
+    bool save(const KeptAnswers& answers);
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::optional<std::string> loaded_;
+};
+
+} // namespace tokoroya::lookup
