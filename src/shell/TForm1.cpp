@@ -216,7 +216,7 @@ void TForm1::createWorkers(const HttpClientFactory& makeHttpClient)
 }
 
 // All five are asked first, so they wind down together; each destruction
-// then joins its thread.
+// then joins its thread, and each client's the thread of a fetch it gave up.
 void TForm1::stopWorkers()
 {
     for (auto& worker : workers) {
@@ -225,6 +225,8 @@ void TForm1::stopWorkers()
     }
     for (auto& worker : workers)
         worker.reset();
+    for (auto& client : NetHTTPRequest)
+        client.reset();
 }
 
 void TForm1::FormCreate()

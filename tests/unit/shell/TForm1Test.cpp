@@ -340,7 +340,7 @@ TEST_F(WindowTest, ConstructionMakesFiveClientsWithOneUserAgentAndFetchesNothing
     for (std::size_t index = 0; index < 5; ++index) {
         EXPECT_NE(window->NetHTTPRequest[index], nullptr);
         EXPECT_NE(window->workers[index], nullptr);
-        EXPECT_EQ(&window->workers[index]->Request, window->NetHTTPRequest[index].get());
+        EXPECT_EQ(&window->workers[index]->client(), window->NetHTTPRequest[index].get());
     }
     window.reset();
     EXPECT_EQ(clients.fetches, 0) << "paused workers fetch nothing";
