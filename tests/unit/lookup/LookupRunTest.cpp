@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "ScriptedLicenceService.h"
-#include "WorkflowWindow.h"
+#include "support/WorkflowWindow.h"
 #include "text/Codec.h"
 
 namespace tokoroya::lookup::test {
 namespace {
 
-using coderes::test::WorkflowWindow;
+using tokoroya::test::WorkflowWindow;
 using rows::colCall;
 using rows::colFoundCode;
 using rows::colLicenceAddress;
@@ -54,7 +54,7 @@ std::vector<hamlog::LogContact> plainContacts(const std::vector<std::string>& ca
 {
     std::vector<hamlog::LogContact> contacts;
     for (std::size_t index = 0; index < calls.size(); ++index)
-        contacts.push_back(coderes::test::plainContact(calls[index], kLogDate, timeOf(static_cast<int>(index))));
+        contacts.push_back(tokoroya::test::plainContact(calls[index], kLogDate, timeOf(static_cast<int>(index))));
     return contacts;
 }
 
@@ -78,7 +78,7 @@ std::wstring wide(const std::string& ascii) { return text::utf8ToWide(ascii); }
 
 std::wstring finalStatus(int checked, int listed, int period, int noLicence, int busy)
 {
-    return coderes::test::countsLine(checked, listed, period) + L"    免許情報検索を終了しました 【 免許情報なし件数 "
+    return tokoroya::test::countsLine(checked, listed, period) + L"    免許情報検索を終了しました 【 免許情報なし件数 "
            + std::to_wstring(noLicence) + L" 】  ≪ 混み合っている件数 " + std::to_wstring(busy) + L" ≫";
 }
 
@@ -455,9 +455,9 @@ TEST_F(LookupRunTest, ProgressLineShowsTheCountersAndTheRowNumberInFourPlaces)
     std::vector<hamlog::LogContact> contacts;
     std::vector<std::string> listed;
     for (int index = 0; index < 41; ++index) {
-        auto contact = coderes::test::plainContact(callOf(index), kLogDate, timeOf(index));
+        auto contact = tokoroya::test::plainContact(callOf(index), kLogDate, timeOf(index));
         if (index % 4 == 1 || index == 40) {
-            contact.qth = coderes::test::sjis("東京都港区");
+            contact.qth = tokoroya::test::sjis("東京都港区");
             contact.code = "100102";
         } else {
             listed.push_back(contact.call);
@@ -484,7 +484,7 @@ TEST_F(LookupRunTest, ProgressLineShowsTheCountersAndTheRowNumberInFourPlaces)
 
 TEST_F(LookupRunTest, AnEmptyListSendsNoRequestAndEndsWithTheFinalLine)
 {
-    openWithLog({coderes::test::plainContact("JA1OTH", "24/05/02", "09:00J")});
+    openWithLog({tokoroya::test::plainContact("JA1OTH", "24/05/02", "09:00J")});
     ASSERT_EQ(window.list().itemCount(), 0);
 
     window.form().Button1Click();
