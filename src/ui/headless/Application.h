@@ -43,7 +43,6 @@ public:
     // Runs `action` during the `pumps`-th pump from now (1 = the next one).
     void afterPumps(int pumps, std::function<void()> action);
     void onNextPump(std::function<void()> action) { afterPumps(1, std::move(action)); }
-    bool hasQueuedActions() const { return !queue_.empty(); }
 
     // The answer the confirmation box gives (OK = true); Cancel at first.
     void setConfirmAnswer(bool ok) { confirmAnswer_ = ok; }
@@ -55,7 +54,6 @@ public:
     const std::vector<Confirmation>& confirmations() const { return confirmations_; }
 
     void setProgramPath(std::wstring path) { programPath_ = std::move(path); }
-    void setFullScreenClientSize(Size size) { fullScreenClientSize_ = size; }
 
     // --- records -----------------------------------------------------------
     int pumpCount() const { return pumpCount_; }
@@ -92,7 +90,7 @@ private:
     std::vector<Confirmation> confirmations_;
     std::vector<std::string> shownExceptions_;
     std::wstring programPath_;
-    Size fullScreenClientSize_{1920, 1017};
+    const Size fullScreenClientSize_{1920, 1017};
     Progress progress_;
     Form* mainForm_ = nullptr;
 };
