@@ -36,8 +36,3 @@ int countCalls(const std::vector<std::string>& trace, const std::string& call);
 
 } // namespace tokoroya::test
 
-// The benchmark of the code resolution and write-back still names it as it
-// was named when it lived with the code resolution's tests.
-namespace tokoroya::coderes::test {
-using tokoroya::test::WorkflowWindow;
-} // namespace tokoroya::coderes::test
