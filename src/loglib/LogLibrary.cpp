@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/RuntimeFunctions.h"
 #include "text/Codec.h"
 
 #ifdef _WIN32
@@ -13,17 +14,6 @@
 
 namespace tokoroya::loglib {
 namespace {
-
-// Every entry point is looked up as an untyped function and cast once to its
-// declared type. A cast through void (*)() is the one that GCC accepts
-// without -Wcast-function-type, whatever the target type.
-using UntypedEntry = void (*)();
-
-template <typename Function>
-Function entryCast(UntypedEntry entry)
-{
-    return reinterpret_cast<Function>(entry);
-}
 
 #ifdef _WIN32
 
@@ -51,11 +41,6 @@ void closeModule(void* module)
     FreeLibrary(static_cast<HMODULE>(module));
 }
 
-UntypedEntry findEntry(void* module, const char* name)
-{
-    return reinterpret_cast<UntypedEntry>(GetProcAddress(static_cast<HMODULE>(module), name));
-}
-
 #else
 
 void* openModule(const std::string& path)
@@ -68,17 +53,12 @@ void closeModule(void* module)
     dlclose(module);
 }
 
-UntypedEntry findEntry(void* module, const char* name)
-{
-    return reinterpret_cast<UntypedEntry>(dlsym(module, name));
-}
-
 #endif
 
 template <typename Function>
 bool lookUp(void* module, const char* name, Function& entry)
 {
-    entry = entryCast<Function>(findEntry(module, name));
+    entry = platform::findFunction<Function>(module, name);
     return entry != nullptr;
 }
 

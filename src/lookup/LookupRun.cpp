@@ -29,6 +29,27 @@ std::wstring leftAligned4(int number)
 
 bool isSuccessStatus(int httpStatus) { return httpStatus >= 200 && httpStatus < 300; }
 
+// How long the row being fetched may still take once ESC is seen.
+constexpr std::chrono::seconds kAnswerGraceAfterEscape{1};
+
+// The second a fetch in flight is given after ESC, counted from when the
+// run first sees the key.
+class EscapeGrace {
+public:
+    bool over(bool escapePressed)
+    {
+        if (!escapePressed)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!end_)
+            end_ = now + kAnswerGraceAfterEscape;
+        return now >= *end_;
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> end_;
+};
+
 class LookupRun {
 public:
     LookupRun(const LookupSettings& settings, rows::ContactRows& rows, rows::Counters& counters,
@@ -104,12 +125,12 @@ private:
         worker.acknowledge();
         if (!handedOver)
             return LookupEnd::Closing;
-        if (host_.abortRequested())
-            return abortDuringFetch(row, worker);
 
-        // ESC ends the wait at once: the fetch is stopped and its page,
-        // should it still come, discarded.
-        if (!waitWhile([&] { return worker.busy() && !host_.abortRequested(); }))
+        // After ESC the fetch in flight has one more second: a page that
+        // comes within it fills its row; otherwise the fetch is stopped and
+        // its page, should it still come, discarded.
+        EscapeGrace grace;
+        if (!waitWhile([&] { return worker.busy() && !grace.over(host_.abortRequested()); }))
             return LookupEnd::Closing;
         if (worker.busy())
             return abortDuringFetch(row, worker);
@@ -117,7 +138,7 @@ private:
         if (!pumpOnce())
             return LookupEnd::Closing;
         if (fetched.StatusCode != 200)
-            return LookupEnd::ConnectionError;
+            return host_.abortRequested() ? abortFrom(row) : LookupEnd::ConnectionError;
 
         answer = readLicencePage(fetched.PageText, callsign);
         // An error page of the server says nothing about the station: taking

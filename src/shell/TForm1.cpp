@@ -221,7 +221,7 @@ void TForm1::createWorkers(const HttpClientFactory& makeHttpClient)
 }
 
 // All five are asked first, so they wind down together; each destruction
-// then joins its thread.
+// then joins its thread, and each client's the thread of a fetch it gave up.
 void TForm1::stopWorkers()
 {
     for (auto& worker : workers) {
@@ -230,6 +230,8 @@ void TForm1::stopWorkers()
     }
     for (auto& worker : workers)
         worker.reset();
+    for (auto& client : NetHTTPRequest)
+        client.reset();
 }
 
 void TForm1::FormCreate()

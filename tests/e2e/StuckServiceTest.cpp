@@ -155,7 +155,9 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
         ASSERT_TRUE(program.waitUntil([&] { return !program.windowOpen(); }, kEffectLimit))
             << "the window is still open";
         report("from the close request to the window's end", millisecondsSince(start));
+        // Every thread the program started is joined before it returns.
         EXPECT_EQ(program.close(), 0u);
+        report("from the close request to the program's end", millisecondsSince(start));
         EXPECT_EQ(standin->callsignCount(), 1) << "a row after the stopped one was asked for";
     }
     EXPECT_EQ(folder.dumpLog(), logBefore);

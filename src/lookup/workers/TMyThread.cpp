@@ -1,6 +1,5 @@
 #include "lookup/workers/TMyThread.h"
 
-#include <chrono>
 #include <exception>
 
 #include "lookup/workers/PageText.h"
@@ -8,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/RuntimeFunctions.h"
 #else
 #include <pthread.h>
 #endif
@@ -15,25 +16,15 @@
 namespace tokoroya::lookup {
 namespace {
 
-// How long an idle, resumed worker sleeps between two looks at
-// StartRequested; a hand-over wakes it at once.
-constexpr std::chrono::milliseconds pollPeriod{10};
-
 #ifdef _WIN32
 
 // SetThreadDescription exists from Windows 10 1607 on; older systems and
 // Wine versions without it run unnamed threads.
 void nameThisThread(const std::string& name)
 {
-    using SetThreadDescriptionFunction = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    if (!kernel)
+    const auto setDescription = platform::runtimeFunctions().SetThreadDescription;
+    if (!setDescription)
         return;
-    const FARPROC address = GetProcAddress(kernel, "SetThreadDescription");
-    if (!address)
-        return;
-    const auto setDescription = reinterpret_cast<SetThreadDescriptionFunction>(
-        reinterpret_cast<void (*)()>(address));
     const std::wstring wideName(name.begin(), name.end());
     setDescription(GetCurrentThread(), wideName.c_str());
 }
@@ -53,12 +44,7 @@ void raiseThisThreadPriority() {}
 } // namespace
 
 TMyThread::TMyThread(int number, HttpClient& request, platform::WakeSignal& wake)
-    : Request(request),
-      StartRequested([this] { notifyWorker(); }),
-      Busy([this] { wake_.notify(); }),
-      number_(number),
-      wake_(wake),
-      thread_([this] { Execute(); })
+    : request_(request), number_(number), wake_(wake), thread_([this] { Execute(); })
 {
 }
 
@@ -80,11 +66,8 @@ void TMyThread::resume()
 
 void TMyThread::pause()
 {
-    {
-        std::lock_guard lock(mutex_);
-        paused_ = true;
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    paused_ = true;
 }
 
 void TMyThread::requestTerminate()
@@ -94,97 +77,94 @@ void TMyThread::requestTerminate()
         terminateRequested_ = true;
     }
     changed_.notify_all();
-    Request.cancel();
+    request_.cancel();
 }
 
 void TMyThread::start(std::string url)
 {
-    Url = std::move(url);
-    StartRequested.set();
+    {
+        std::lock_guard lock(mutex_);
+        url_ = std::move(url);
+        startRequested_ = true;
+    }
+    changed_.notify_all();
 }
 
-void TMyThread::stopFetch() { Request.cancel(); }
+bool TMyThread::busy() const
+{
+    std::lock_guard lock(mutex_);
+    return busy_;
+}
 
-// The flag itself is atomic and changed outside the lock; taking the lock
-// before notifying makes sure a worker that just found it unchanged is
-// already waiting, so the notification cannot fall between its look and its
-// wait.
-void TMyThread::notifyWorker()
+void TMyThread::acknowledge()
 {
     {
         std::lock_guard lock(mutex_);
+        startRequested_ = false;
     }
     changed_.notify_all();
+}
+
+void TMyThread::stopFetch() { request_.cancel(); }
+
+FetchResult TMyThread::take() const
+{
+    std::lock_guard lock(mutex_);
+    return result_;
 }
 
 void TMyThread::Execute()
 {
     nameThisThread("MyThread" + std::to_string(number_));
     raiseThisThreadPriority();
-    while (passGate()) {
-        if (StartRequested.isSet())
-            takeFetch();
-        waitForNextLook();
-    }
+    std::unique_lock lock(mutex_);
+    while (waitForHandOver(lock))
+        takeFetch(lock);
 }
 
-// Waits while paused; false once termination is requested.
-bool TMyThread::passGate()
+bool TMyThread::waitForHandOver(std::unique_lock<std::mutex>& lock)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !paused_ || terminateRequested_; });
+    changed_.wait(lock, [this] { return terminateRequested_ || (!paused_ && startRequested_); });
     return !terminateRequested_;
 }
 
-// A fetch stopped before may have left the client cancelled; the check for
-// termination after Busy is set keeps a termination that came just before
-// from being undone here.
-void TMyThread::takeFetch()
+// Called and returning with the lock held; the fetch itself runs without
+// it. A fetch stopped before may have left the client cancelled; a
+// termination asked for before Busy was set is kept by the look at it
+// after the run lets go.
+void TMyThread::takeFetch(std::unique_lock<std::mutex>& lock)
 {
-    Request.rearm();
-    PageText.clear();
-    Busy.set();
-    if (waitUntilStartCleared()) {
-        fetch();
-    } else {
-        StatusCode = 0;
-        HttpStatus = 0;
+    request_.rearm();
+    result_ = {};
+    setBusy(true);
+    changed_.wait(lock, [this] { return !startRequested_ || terminateRequested_; });
+    if (!terminateRequested_) {
+        const std::string url = url_;
+        lock.unlock();
+        FetchResult fetched = fetch(url);
+        lock.lock();
+        result_ = std::move(fetched);
     }
-    Busy.clear();
+    setBusy(false);
 }
 
-// The run clears StartRequested once it has seen Busy; false when
-// termination came first.
-bool TMyThread::waitUntilStartCleared()
+// With the lock held; the run hears of it through the wake signal.
+void TMyThread::setBusy(bool busy)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !StartRequested.isSet() || terminateRequested_; });
-    return !terminateRequested_;
-}
-
-void TMyThread::waitForNextLook()
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, pollPeriod,
-                      [this] { return StartRequested.isSet() || paused_ || terminateRequested_; });
+    busy_ = busy;
+    wake_.notify();
 }
 
 // A client that fails in an unexpected way fails this fetch, not the worker.
-void TMyThread::fetch()
+FetchResult TMyThread::fetch(const std::string& url)
 {
-    StatusCode = 0;
-    HttpStatus = 0;
     try {
-        std::optional<HttpAnswer> answer = Request.get(text::sjisToWide(Url));
+        std::optional<HttpAnswer> answer = request_.get(text::sjisToWide(url));
         if (!answer)
-            return;
-        PageText = pageTextFromBody(answer->body);
-        HttpStatus = answer->status;
-        StatusCode = 200;
+            return {};
+        return {pageTextFromBody(answer->body), 200, answer->status};
     } catch (const std::exception&) {
-        PageText.clear();
-        StatusCode = 0;
-        HttpStatus = 0;
+        return {};
     }
 }
 

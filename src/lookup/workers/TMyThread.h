@@ -1,24 +1,18 @@
 #pragma once
 // A fetch worker: a long-lived thread that fetches one licence page at a time
-// for the lookup run, handed over through a few shared fields.
+// for the lookup run.
 //
 // The hand-over, run on the window's thread against worker k:
-//   1. start(url): writes Url, then sets StartRequested;
-//   2. wait until busy()  (the worker has emptied PageText by then);
-//   3. acknowledge(): clears StartRequested, and the worker starts fetching;
+//   1. start(url): StartRequested is set;
+//   2. wait until busy()  (the worker has emptied its page by then);
+//   3. acknowledge(): StartRequested is cleared, and the worker fetches;
 //   4. wait until !busy();
-//   5. take(): PageText, StatusCode and HttpStatus.
-// The flags are stored with release and read with acquire, which orders the
-// plain fields: Url is written before StartRequested is set and read by the
-// worker only after it saw it; PageText, StatusCode and HttpStatus are written
-// before Busy is cleared and read by the run only after it saw Busy clear.
-// Every change of Busy notifies the wake signal the run waits on, and every
-// change of StartRequested wakes the worker, so neither side sleeps through a
-// hand-over.
-#include <atomic>
+//   5. take(): the page, StatusCode and the HTTP status.
+// One mutex guards all of the worker's state and one condition variable
+// wakes the worker; every change of Busy notifies the wake signal the run
+// waits on, so neither side sleeps through a hand-over.
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,33 +22,11 @@
 
 namespace tokoroya::lookup {
 
-// One boolean of the hand-over.
-class HandOverFlag {
-public:
-    explicit HandOverFlag(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
-    HandOverFlag(const HandOverFlag&) = delete;
-    HandOverFlag& operator=(const HandOverFlag&) = delete;
-
-    void set() { store(true); }
-    void clear() { store(false); }
-    bool isSet() const noexcept { return value_.load(std::memory_order_acquire); }
-
-private:
-    void store(bool value)
-    {
-        value_.store(value, std::memory_order_release);
-        onChange_();
-    }
-
-    std::atomic<bool> value_{false};
-    std::function<void()> onChange_;
-};
-
 // What one fetch brought back.
 struct FetchResult {
-    std::string PageText;
-    std::int32_t StatusCode = 0;
-    int HttpStatus = 0;
+    std::string PageText;        // Shift-JIS page of the fetch
+    std::int32_t StatusCode = 0; // 200 after an answer, 0 after none
+    int HttpStatus = 0;          // the answer's own HTTP status, 0 after none
 };
 
 class TMyThread {
@@ -69,10 +41,10 @@ public:
     TMyThread(const TMyThread&) = delete;
     TMyThread& operator=(const TMyThread&) = delete;
 
-    // Opens the gate: the worker polls for hand-overs until paused again.
+    // Opens the gate: the worker takes hand-overs until paused again.
     void resume();
-    // Closes the gate; the worker stops at it after its current look. Only
-    // while Busy is clear.
+    // Closes the gate; the worker stops at it once its current fetch is
+    // done. Only while Busy is clear.
     void pause();
     // Ends the thread's loop, waking it if paused, and cancels the fetch in
     // flight, which then ends as a failed one (StatusCode 0, Busy cleared).
@@ -80,46 +52,40 @@ public:
 
     // --- the run's side of the hand-over (see above) --------------------
     void start(std::string url);
-    bool busy() const noexcept { return Busy.isSet(); }
+    bool busy() const;
     // The run has seen Busy (or gives up waiting for it).
-    void acknowledge() { StartRequested.clear(); }
+    void acknowledge();
     // Any thread: ends the fetch in flight soon as a failed one; the next
     // hand-over fetches as usual.
     void stopFetch();
-    // Only once busy() is seen clear after a hand-over.
-    FetchResult take() const { return {PageText, StatusCode, HttpStatus}; }
+    // Once busy() is seen clear after a hand-over (or, for the emptied
+    // page, while the worker waits for acknowledge()).
+    FetchResult take() const;
 
-    HttpClient& Request;             // not owned
-    std::int32_t StatusCode = 0;     // 200 after an answer, 0 after none
-    HandOverFlag StartRequested;     // set and cleared by the run
-    HandOverFlag Busy;               // set and cleared by the worker
-    std::string PageText;            // Shift-JIS page of the last fetch
-    std::string Url;                 // Shift-JIS address of the next fetch
-    int HttpStatus = 0;              // the answer's own HTTP status, 0 after none
+    const HttpClient& client() const { return request_; }
 
 private:
     void Execute();
-    bool passGate();
-    void takeFetch();
-    bool waitUntilStartCleared();
-    void waitForNextLook();
-    void fetch();
-    void notifyWorker();
+    // Waits at the gate for a hand-over; false once termination is asked.
+    bool waitForHandOver(std::unique_lock<std::mutex>& lock);
+    void takeFetch(std::unique_lock<std::mutex>& lock);
+    void setBusy(bool busy);
+    FetchResult fetch(const std::string& url);
 
+    HttpClient& request_; // not owned
     const int number_;
     platform::WakeSignal& wake_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_; // the worker's own wake-up
     bool paused_ = true;
     bool terminateRequested_ = false;
+    bool startRequested_ = false; // set and cleared by the run
+    bool busy_ = false;           // set and cleared by the worker
+    std::string url_;             // Shift-JIS address of the next fetch
+    FetchResult result_;          // of the last fetch
+
     std::thread thread_; // last, so that it starts when all else exists
 };
-
-// The five workers of the main window are five instances of one design.
-using TMyThread1 = TMyThread;
-using TMyThread2 = TMyThread;
-using TMyThread3 = TMyThread;
-using TMyThread4 = TMyThread;
-using TMyThread5 = TMyThread;
 
 } // namespace tokoroya::lookup

@@ -1,12 +1,12 @@
 #include "lookup/workers/WinHttpClient.h"
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cwctype>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 namespace tokoroya::lookup {
 namespace {
@@ -21,47 +21,49 @@ constexpr int maxRedirects = 5;
 // no page and would only eat memory.
 constexpr std::size_t maxBodyBytes = 64u << 20;
 
-// What the callback reports about the step in progress of one request. It
-// lives on the heap from the request's opening until WinHTTP's last
-// notification for the request's handle, which frees it: after a cancel,
-// WinHTTP may still complete a read into `buffer` while the fetching thread
-// has long returned.
+// What the callback reports about the step in progress of one request.
+// WinHTTP holds one reference from the request's opening until its last
+// notification for the request's handle: after a cancel it may still
+// complete a read into `buffer` while the fetch's thread has moved on.
 struct RequestState {
     platform::KernelHandle stepDone = platform::makeEvent(false);
     DWORD error = 0;
     DWORD bytes = 0; // read, or available to read
     char buffer[32 * 1024];
 };
+// The request's context value: WinHTTP's reference to the state.
+using StateReference = std::shared_ptr<RequestState>;
 
 void CALLBACK onRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length)
 {
-    auto* state = reinterpret_cast<RequestState*>(context);
-    if (!state)
+    auto* reference = reinterpret_cast<StateReference*>(context);
+    if (!reference)
         return; // the session's and connections' own notifications
+    RequestState& state = **reference;
     switch (status) {
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-        state->error = 0;
-        SetEvent(state->stepDone.get());
+        state.error = 0;
+        SetEvent(state.stepDone.get());
         break;
     case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
-        state->error = 0;
-        state->bytes = *static_cast<const DWORD*>(information);
-        SetEvent(state->stepDone.get());
+        state.error = 0;
+        state.bytes = *static_cast<const DWORD*>(information);
+        SetEvent(state.stepDone.get());
         break;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        state->error = 0;
-        state->bytes = length;
-        SetEvent(state->stepDone.get());
+        state.error = 0;
+        state.bytes = length;
+        SetEvent(state.stepDone.get());
         break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
         const DWORD error = static_cast<const WINHTTP_ASYNC_RESULT*>(information)->dwError;
-        state->error = error != 0 ? error : ERROR_WINHTTP_INTERNAL_ERROR;
-        SetEvent(state->stepDone.get());
+        state.error = error != 0 ? error : ERROR_WINHTTP_INTERNAL_ERROR;
+        SetEvent(state.stepDone.get());
         break;
     }
     case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-        delete state;
+        delete reference;
         break;
     default:
         break;
@@ -185,38 +187,120 @@ struct Hop {
     std::wstring location;
 };
 
-// One request on its way: each step is started here and completed by the
-// callback; every wait for a completion also ends once the fetch is
-// abandoned.
+} // namespace
+
+// Every call on the request starts under the lock and only while the fetch
+// is wanted, so a closed handle (whose value WinHTTP may give to a new
+// request) is never used. WinHTTP's asynchronous calls return at once, so
+// giving the fetch up finds the lock free and closes the handle, which ends
+// the step in progress; a call that waits for the network inside WinHTTP
+// holds the lock, and the handle is closed as soon as that call returns.
+class WinHttpClient::OpenRequest {
+public:
+    OpenRequest() = default;
+    OpenRequest(const OpenRequest&) = delete;
+    OpenRequest& operator=(const OpenRequest&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(abandonedEvent_); }
+    // Signalled once the fetch is given up.
+    HANDLE abandonedEvent() const { return abandonedEvent_.get(); }
+
+    // Only while no fetch thread runs: the next fetch is wanted.
+    void rewind()
+    {
+        abandoned_ = false;
+        ResetEvent(abandonedEvent_.get());
+    }
+
+    // The fetch's thread: takes `request` over as the fetch's; false (the
+    // request closed) when the fetch was given up already.
+    bool hold(WinHttpHandle request)
+    {
+        std::lock_guard lock(mutex_);
+        if (abandoned_)
+            return false;
+        handle_ = std::move(request);
+        return true;
+    }
+
+    // The fetch's thread: runs `call` on the request unless the fetch was
+    // given up; true when it ran and returned true.
+    template <typename Call>
+    bool run(Call call)
+    {
+        std::lock_guard lock(mutex_);
+        const bool succeeded = handle_ && !abandoned_ && call(handle_.get());
+        if (abandoned_)
+            handle_.reset();
+        return succeeded && !abandoned_;
+    }
+
+    // The fetch's thread, when a hop ends.
+    void close()
+    {
+        std::lock_guard lock(mutex_);
+        handle_.reset();
+    }
+
+    // Any thread: ends the fetch's waits at once and closes its request now,
+    // or when the call in progress returns. Never waits for that call.
+    void abandon()
+    {
+        abandoned_ = true;
+        SetEvent(abandonedEvent_.get());
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (lock.owns_lock())
+            handle_.reset();
+    }
+
+private:
+    std::mutex mutex_;
+    WinHttpHandle handle_;
+    std::atomic<bool> abandoned_{false};
+    platform::KernelHandle abandonedEvent_ = platform::makeEvent(true);
+};
+
+namespace {
+
+using OpenRequest = WinHttpClient::OpenRequest;
+
+// One request on its way: each step is started through the open request and
+// completed by the callback; every wait for a completion also ends once the
+// fetch is given up.
 class Exchange {
 public:
-    Exchange(HINTERNET request, RequestState& state, HANDLE abandoned)
-        : request_(request), state_(state), abandoned_(abandoned)
+    Exchange(OpenRequest& request, RequestState& state, DWORD_PTR context)
+        : request_(request), state_(state), context_(context)
     {
     }
 
     std::optional<Hop> run()
     {
-        const auto context = reinterpret_cast<DWORD_PTR>(&state_);
-        if (!WinHttpSendRequest(request_, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context)
-            || !stepDone())
+        if (!step([this](HINTERNET request) {
+                return WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                                          context_)
+                       != FALSE;
+            }))
             return std::nullopt;
-        if (!WinHttpReceiveResponse(request_, nullptr) || !stepDone())
+        if (!step([](HINTERNET request) { return WinHttpReceiveResponse(request, nullptr) != FALSE; }))
             return std::nullopt;
-        const std::optional<DWORD> status = queryNumber(request_, WINHTTP_QUERY_STATUS_CODE);
+        const std::optional<DWORD> status = number(WINHTTP_QUERY_STATUS_CODE);
         if (!status)
             return std::nullopt;
         Hop hop;
         hop.answer.status = static_cast<int>(*status);
         if (isRedirect(hop.answer.status)) {
-            hop.location = queryLocation(request_);
+            request_.run([&](HINTERNET request) {
+                hop.location = queryLocation(request);
+                return true;
+            });
             return hop;
         }
         if (!readBody(hop.answer.body))
             return std::nullopt;
         // A connection that closes before the announced length is a broken
         // answer, not a short page.
-        const std::optional<DWORD> length = queryNumber(request_, WINHTTP_QUERY_CONTENT_LENGTH);
+        const std::optional<DWORD> length = number(WINHTTP_QUERY_CONTENT_LENGTH);
         if (length && hop.answer.body.size() < *length)
             return std::nullopt;
         return hop;
@@ -229,13 +313,15 @@ private:
     {
         for (;;) {
             state_.bytes = 0;
-            if (!WinHttpQueryDataAvailable(request_, nullptr) || !stepDone())
+            if (!step([](HINTERNET request) { return WinHttpQueryDataAvailable(request, nullptr) != FALSE; }))
                 return false;
             const DWORD available = std::min<DWORD>(state_.bytes, sizeof state_.buffer);
             if (available == 0)
                 return true;
             state_.bytes = 0;
-            if (!WinHttpReadData(request_, state_.buffer, available, nullptr) || !stepDone())
+            if (!step([&](HINTERNET request) {
+                    return WinHttpReadData(request, state_.buffer, available, nullptr) != FALSE;
+                }))
                 return false;
             if (state_.bytes == 0)
                 return true;
@@ -245,57 +331,34 @@ private:
         }
     }
 
-    // True when the step completed without error; false on error or once
-    // the fetch was abandoned, even if the step completed at that moment.
-    bool stepDone()
+    std::optional<DWORD> number(DWORD header)
     {
-        const HANDLE events[] = {abandoned_, state_.stepDone.get()};
+        std::optional<DWORD> value;
+        request_.run([&](HINTERNET request) {
+            value = queryNumber(request, header);
+            return true;
+        });
+        return value;
+    }
+
+    // Starts one step and waits for its completion: true when it completed
+    // without error; false on error or once the fetch was given up, even if
+    // the step completed at that moment.
+    template <typename Start>
+    bool step(Start start)
+    {
+        if (!request_.run(start))
+            return false;
+        const HANDLE events[] = {request_.abandonedEvent(), state_.stepDone.get()};
         return WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1 && state_.error == 0;
     }
 
-    HINTERNET request_;
+    OpenRequest& request_;
     RequestState& state_;
-    HANDLE abandoned_;
+    DWORD_PTR context_;
 };
 
-// One fetch, shared by the thread that waits for it and the one that talks
-// to WinHTTP; the last of the two to let go frees it.
-struct FetchJob {
-    platform::KernelHandle done = platform::makeEvent(true);
-    platform::KernelHandle abandoned = platform::makeEvent(true);
-    std::optional<HttpAnswer> answer; // written before `done` is set
-};
-
-} // namespace
-
-struct WinHttpClient::Session {
-    WinHttpHandle handle;
-    bool tlsUsable = false; // false when the system cannot be held to TLS 1.2 or later
-};
-
-WinHttpClient::WinHttpClient(const std::wstring& userAgent)
-{
-    auto session = std::make_shared<Session>();
-    session->handle = openSession(userAgent);
-    if (!session->handle)
-        return;
-    const HINTERNET handle = session->handle.get();
-    if (WinHttpSetStatusCallback(handle, onRequestStatus,
-                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0)
-        == WINHTTP_INVALID_STATUS_CALLBACK)
-        return;
-    session->tlsUsable = requireModernTls(handle);
-    WinHttpSetTimeouts(handle, resolveTimeoutMs, connectTimeoutMs, sendTimeoutMs, receiveTimeoutMs);
-    // Redirects are judged here, not by WinHTTP.
-    setDwordOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER);
-    session_ = std::move(session);
-}
-
-WinHttpClient::~WinHttpClient() = default;
-
-namespace {
-
-std::optional<Hop> fetchOnce(HINTERNET session, const UrlParts& parts, HANDLE abandoned)
+std::optional<Hop> fetchOnce(HINTERNET session, const UrlParts& parts, OpenRequest& open)
 {
     WinHttpHandle connection(WinHttpConnect(session, parts.host.c_str(), parts.port, 0));
     if (!connection)
@@ -307,24 +370,31 @@ std::optional<Hop> fetchOnce(HINTERNET session, const UrlParts& parts, HANDLE ab
         return std::nullopt;
     // Redirects are judged by get(); WinHTTP only reports them.
     setDwordOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS);
-    auto state = std::make_unique<RequestState>();
-    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(state.get());
-    if (!state->stepDone || !WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+    const auto state = std::make_shared<RequestState>();
+    if (!state->stepDone)
         return std::nullopt;
-    // From here the request handle's closing notification frees the state,
-    // whenever WinHTTP is done with it.
-    RequestState& shared = *state.release();
-    return Exchange(request.get(), shared, abandoned).run();
+    auto reference = std::make_unique<StateReference>(state);
+    auto context = reinterpret_cast<DWORD_PTR>(reference.get());
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+        return std::nullopt;
+    // From here the request handle's closing notification frees WinHTTP's
+    // reference, whenever WinHTTP is done with it.
+    reference.release();
+    if (!open.hold(std::move(request)))
+        return std::nullopt;
+    std::optional<Hop> hop = Exchange(open, *state, context).run();
+    open.close();
+    return hop;
 }
 
 std::optional<HttpAnswer> fetchFollowingRedirects(HINTERNET session, bool tlsUsable, const UrlParts& origin,
-                                                  HANDLE abandoned)
+                                                  OpenRequest& open)
 {
     UrlParts target = origin;
     for (int redirects = 0;; ++redirects) {
         if (target.secure && !tlsUsable)
             return std::nullopt;
-        std::optional<Hop> hop = fetchOnce(session, target, abandoned);
+        std::optional<Hop> hop = fetchOnce(session, target, open);
         if (!hop)
             return std::nullopt;
         if (!isRedirect(hop->answer.status) || redirects == maxRedirects)
@@ -338,34 +408,62 @@ std::optional<HttpAnswer> fetchFollowingRedirects(HINTERNET session, bool tlsUsa
 
 } // namespace
 
-// WinHTTP may wait for the network inside a call on the calling thread (Wine
-// reads there while part of the answer has come), where no cancel reaches
-// it. So the calls run on a thread of their own, and this one only waits:
-// for that thread, the cancel event or the deadline. A fetch given up on is
-// abandoned; its thread ends at its next step, when WinHTTP returns.
+WinHttpClient::WinHttpClient(const std::wstring& userAgent) : openRequest_(std::make_unique<OpenRequest>())
+{
+    WinHttpHandle session = openSession(userAgent);
+    if (!session)
+        return;
+    const HINTERNET handle = session.get();
+    if (WinHttpSetStatusCallback(handle, onRequestStatus,
+                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0)
+        == WINHTTP_INVALID_STATUS_CALLBACK)
+        return;
+    tlsUsable_ = requireModernTls(handle);
+    WinHttpSetTimeouts(handle, resolveTimeoutMs, connectTimeoutMs, sendTimeoutMs, receiveTimeoutMs);
+    // Redirects are judged here, not by WinHTTP.
+    setDwordOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER);
+    session_ = std::move(session);
+}
+
+WinHttpClient::~WinHttpClient() { endFetchThread(); }
+
+void WinHttpClient::endFetchThread()
+{
+    if (!fetchThread_.joinable())
+        return;
+    openRequest_->abandon();
+    fetchThread_.join();
+}
+
+// The fetch's own thread makes the calls; this one waits for it, for
+// cancel() or for the deadline. A fetch given up on is abandoned: its
+// request is closed, and its thread is joined by the next fetch or by the
+// client's end.
 std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
 {
-    if (!session_ || !cancelled_ || isCancelled())
+    if (!session_ || !cancelled_ || !fetchDone_ || !*openRequest_ || isCancelled())
         return std::nullopt;
     const std::optional<UrlParts> origin = splitUrl(url);
     if (!origin)
         return std::nullopt;
-    auto job = std::make_shared<FetchJob>();
-    if (!job->done || !job->abandoned)
-        return std::nullopt;
+    endFetchThread();
+    openRequest_->rewind();
+    ResetEvent(fetchDone_.get());
+    answer_.reset();
     try {
-        std::thread([session = session_, origin = *origin, job] {
-            job->answer = fetchFollowingRedirects(session->handle.get(), session->tlsUsable, origin,
-                                                  job->abandoned.get());
-            SetEvent(job->done.get());
-        }).detach();
+        fetchThread_ = std::thread([this, origin = *origin] {
+            answer_ = fetchFollowingRedirects(session_.get(), tlsUsable_, origin, *openRequest_);
+            SetEvent(fetchDone_.get());
+        });
     } catch (const std::system_error&) {
         return std::nullopt;
     }
-    const HANDLE events[] = {cancelled_.get(), job->done.get()};
-    if (WaitForMultipleObjects(2, events, FALSE, kFetchDeadlineMs) == WAIT_OBJECT_0 + 1)
-        return std::move(job->answer);
-    SetEvent(job->abandoned.get());
+    const HANDLE events[] = {cancelled_.get(), fetchDone_.get()};
+    if (WaitForMultipleObjects(2, events, FALSE, kFetchDeadlineMs) == WAIT_OBJECT_0 + 1) {
+        fetchThread_.join();
+        return std::move(answer_);
+    }
+    openRequest_->abandon();
     return std::nullopt;
 }
 

@@ -3,7 +3,9 @@
 // at a time from the calling thread, so that a fetch can be cancelled at any
 // moment from another thread.
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <windows.h>
 #include <winhttp.h>
@@ -33,28 +35,40 @@ using WinHttpHandle = platform::UniqueHandle<WinHttpHandleTraits>;
 // five times); any other redirect ends the fetch as the redirect answer
 // itself, which is no page.
 //
-// cancel() and the deadline end a fetch in flight at once: the calling
-// thread only waits, while a thread of the fetch's own talks to WinHTTP and
-// winds the request down when it is abandoned.
+// The WinHTTP calls of a fetch run on a thread the client owns: WinHTTP may
+// wait for the network inside a call (Wine reads there while part of the
+// answer has come), and the thread that asked must not wait with it. get()
+// only waits for that thread, for cancel() or for the deadline; a fetch
+// given up on is cancelled by closing its request handle, and its thread is
+// joined before the next fetch starts and when the client goes.
 class WinHttpClient final : public HttpClient {
 public:
     static constexpr DWORD kFetchDeadlineMs = 60'000;
 
     explicit WinHttpClient(const std::wstring& userAgent);
-    // Fetches still winding down keep the session until they have ended.
+    // Cancels a fetch still winding down and joins its thread.
     ~WinHttpClient() override;
 
     std::optional<HttpAnswer> get(const std::wstring& url) override;
     void cancel() override;
     void rearm() override;
 
+    // The request handle of the fetch in flight, shared by the thread that
+    // makes the calls and the one that may give the fetch up.
+    class OpenRequest;
+
 private:
-    struct Session;
-
     bool isCancelled() const;
+    // Cancels the fetch whose thread still runs, then joins that thread.
+    void endFetchThread();
 
-    std::shared_ptr<const Session> session_;
+    WinHttpHandle session_;
+    bool tlsUsable_ = false; // false when the system cannot be held to TLS 1.2 or later
     platform::KernelHandle cancelled_ = platform::makeEvent(true);
+    platform::KernelHandle fetchDone_ = platform::makeEvent(true);
+    std::unique_ptr<OpenRequest> openRequest_;
+    std::optional<HttpAnswer> answer_; // written by the fetch's thread before fetchDone_
+    std::thread fetchThread_;
 };
 
 } // namespace tokoroya::lookup

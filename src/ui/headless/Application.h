@@ -44,7 +44,6 @@ public:
     // Runs `action` during the `pumps`-th pump from now (1 = the next one).
     void afterPumps(int pumps, std::function<void()> action);
     void onNextPump(std::function<void()> action) { afterPumps(1, std::move(action)); }
-    bool hasQueuedActions() const { return !queue_.empty(); }
 
     // The answer the confirmation box gives (OK = true); Cancel at first.
     void setConfirmAnswer(bool ok) { confirmAnswer_ = ok; }
@@ -58,7 +57,6 @@ public:
     void setProgramPath(std::wstring path) { programPath_ = std::move(path); }
     // The user holds Shift down (or lets it go) from now on.
     void setShiftKeyDown(bool down) { shiftKeyDown_ = down; }
-    void setFullScreenClientSize(Size size) { fullScreenClientSize_ = size; }
 
     // --- records -----------------------------------------------------------
     int pumpCount() const { return pumpCount_; }
@@ -96,7 +94,7 @@ private:
     std::vector<std::string> shownExceptions_;
     std::wstring programPath_;
     bool shiftKeyDown_ = false;
-    Size fullScreenClientSize_{1920, 1017};
+    const Size fullScreenClientSize_{1920, 1017};
     Progress progress_;
     Form* mainForm_ = nullptr;
 };

@@ -165,8 +165,6 @@ public:
     ListView(std::shared_ptr<FormState> form, ControlSpec spec, FontFace font);
     FontFace font() const { return font_; }
     const std::vector<Column>& columns() const { return columns_; }
-    // The selected row, -1 for none.
-    int selectedRow() const { return selectedRow_; }
 
     void addColumn(const std::wstring& caption, int width) override;
     int columnCount() const override { return static_cast<int>(columns_.size()); }

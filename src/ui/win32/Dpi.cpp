@@ -5,17 +5,12 @@
 
 namespace tokoroya::ui::win32 {
 
-DpiFunctions::DpiFunctions()
-    : getDpiForWindow_(systemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow")),
-      adjustWindowRectExForDpi_(
-          systemFunction<AdjustWindowRectExForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi"))
-{
-}
+DpiFunctions::DpiFunctions() : functions_(platform::runtimeFunctions()) {}
 
 int DpiFunctions::windowDpi(HWND window) const
 {
-    if (getDpiForWindow_ && window) {
-        if (const UINT dpi = getDpiForWindow_(window); dpi != 0)
+    if (functions_.GetDpiForWindow && window) {
+        if (const UINT dpi = functions_.GetDpiForWindow(window); dpi != 0)
             return static_cast<int>(dpi);
     }
     return screenDpi();
@@ -30,8 +25,8 @@ int DpiFunctions::screenDpi() const
 
 RECT DpiFunctions::windowRectForClient(RECT client, DWORD style, DWORD exStyle, int dpi) const
 {
-    if (adjustWindowRectExForDpi_)
-        adjustWindowRectExForDpi_(&client, style, FALSE, exStyle, static_cast<UINT>(dpi));
+    if (functions_.AdjustWindowRectExForDpi)
+        functions_.AdjustWindowRectExForDpi(&client, style, FALSE, exStyle, static_cast<UINT>(dpi));
     else
         AdjustWindowRectEx(&client, style, FALSE, exStyle);
     return client;

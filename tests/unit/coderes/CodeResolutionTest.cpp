@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "WorkflowWindow.h"
+#include "support/WorkflowWindow.h"
 #include "text/Codec.h"
 
 namespace tokoroya::coderes::test {
 namespace {
+
+using namespace tokoroya::test;
 
 using rows::colFoundCode;
 using rows::colLicenceAddress;

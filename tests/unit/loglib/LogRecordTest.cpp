@@ -167,46 +167,35 @@ TEST(LogRecordRead, DamagedRecordsAreUnreadable)
     }
 }
 
-TEST(LogRecordWrite, CodeIsCutAtSixBytesNeverInsideACharacter)
+// Code has room for six bytes, QSL for five; a double-byte character that
+// would straddle the cut is left out whole, and no other field changes.
+TEST(LogRecordWrite, CodeAndQslAreCutAtTheirRoomNeverInsideACharacter)
 {
-    struct Case { std::string code, written; };
+    using Writer = std::string (*)(unsigned char*, std::string_view);
+    struct Case { const char* field; Writer write; std::string LogFields::*member; std::string text, written; };
     const Case cases[] = {
-        {"12", "12"},
-        {"123456", "123456"},
-        {"1234567", "123456"},
-        {"1234" "\x93\x8C", "1234" "\x93\x8C"},  // 1234東: 6 bytes
-        {"12345" "\x93\x8C", "12345"},  // 12345東: the 東 would straddle the cut
-        {"\x93\x8C\x8B\x9E\x93\x73\x90\xE7", "\x93\x8C\x8B\x9E\x93\x73"},  // 東京都千 -> 東京都
-        {"", ""},
+        {"Code", writeCode, &LogFields::code, "12", "12"},
+        {"Code", writeCode, &LogFields::code, "123456", "123456"},
+        {"Code", writeCode, &LogFields::code, "1234567", "123456"},
+        {"Code", writeCode, &LogFields::code, "1234" "\x93\x8C", "1234" "\x93\x8C"},  // 1234東: 6 bytes
+        {"Code", writeCode, &LogFields::code, "12345" "\x93\x8C", "12345"},  // the 東 would straddle the cut
+        {"Code", writeCode, &LogFields::code, "\x93\x8C\x8B\x9E\x93\x73\x90\xE7", "\x93\x8C\x8B\x9E\x93\x73"},  // 東京都千 -> 東京都
+        {"Code", writeCode, &LogFields::code, "", ""},
+        {"QSL", writeQsl, &LogFields::qsl, "NE", "NE"},
+        {"QSL", writeQsl, &LogFields::qsl, "ABCDE", "ABCDE"},
+        {"QSL", writeQsl, &LogFields::qsl, "ABCDEF", "ABCDE"},
+        {"QSL", writeQsl, &LogFields::qsl, "ABC" "\x93\x8C", "ABC" "\x93\x8C"},
+        {"QSL", writeQsl, &LogFields::qsl, "ABCD" "\x93\x8C", "ABCD"},
+        {"QSL", writeQsl, &LogFields::qsl, "", ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + testing::PrintToString(c.text));
         const LogFields before = sampleFields();
         auto record = recordImage(before);
-        EXPECT_EQ(writeCode(record.data(), c.code), c.written);
+        EXPECT_EQ(c.write(record.data(), c.text), c.written);
         LogFields expected = before;
-        expected.code = c.written;
-        EXPECT_EQ(readLogRecord(record.data()), expected) << c.code;
-    }
-}
-
-TEST(LogRecordWrite, QslIsCutAtFiveBytesNeverInsideACharacter)
-{
-    struct Case { std::string qsl, written; };
-    const Case cases[] = {
-        {"NE", "NE"},
-        {"ABCDE", "ABCDE"},
-        {"ABCDEF", "ABCDE"},
-        {"ABC" "\x93\x8C", "ABC" "\x93\x8C"},
-        {"ABCD" "\x93\x8C", "ABCD"},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        const LogFields before = sampleFields();
-        auto record = recordImage(before);
-        EXPECT_EQ(writeQsl(record.data(), c.qsl), c.written);
-        LogFields expected = before;
-        expected.qsl = c.written;
-        EXPECT_EQ(readLogRecord(record.data()), expected) << c.qsl;
+        expected.*c.member = c.written;
+        EXPECT_EQ(readLogRecord(record.data()), expected);
     }
 }
 

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "ScriptedLicenceService.h"
-#include "WorkflowWindow.h"
 #include "lookup/KeptAnswers.h"
 #include "shell/Today.h"
 #include "support/TestSupport.h"
+#include "support/WorkflowWindow.h"
 #include "text/Codec.h"
 
 namespace tokoroya::lookup::test {
 namespace {
 
-using coderes::test::WorkflowWindow;
+using tokoroya::test::WorkflowWindow;
 using rows::colCall;
 using rows::colFoundCode;
 using rows::colLicenceAddress;
@@ -58,7 +58,7 @@ std::vector<hamlog::LogContact> plainContacts(const std::vector<std::string>& ca
 {
     std::vector<hamlog::LogContact> contacts;
     for (std::size_t index = 0; index < calls.size(); ++index)
-        contacts.push_back(coderes::test::plainContact(calls[index], kLogDate, timeOf(static_cast<int>(index))));
+        contacts.push_back(tokoroya::test::plainContact(calls[index], kLogDate, timeOf(static_cast<int>(index))));
     return contacts;
 }
 
@@ -82,7 +82,7 @@ std::wstring wide(const std::string& ascii) { return text::utf8ToWide(ascii); }
 
 std::wstring finalStatus(int checked, int listed, int period, int noLicence, int busy)
 {
-    return coderes::test::countsLine(checked, listed, period) + L"    免許情報検索を終了しました 【 免許情報なし件数 "
+    return tokoroya::test::countsLine(checked, listed, period) + L"    免許情報検索を終了しました 【 免許情報なし件数 "
            + std::to_wstring(noLicence) + L" 】  ≪ 混み合っている件数 " + std::to_wstring(busy) + L" ≫";
 }
 
@@ -338,35 +338,42 @@ INSTANTIATE_TEST_SUITE_P(Causes, LookupRunErrorStop,
                              return name;
                          });
 
-class LookupRunEscape : public LookupRunTest, public ::testing::WithParamInterface<int> {};
+struct EscapeCase {
+    int row;            // 0-based row whose fetch is in flight at ESC
+    bool answerComes;   // its page comes right after ESC, or never
+};
 
-// ESC during a fetch stops that fetch at once: its row is not read, and it
-// and every row after it lose their marks.
-TEST_P(LookupRunEscape, StopsTheFetchInFlightUnchecksItsRowAndTheRestAndResolvesCodes)
+class LookupRunEscape : public LookupRunTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+// ESC during a fetch: a page that comes within a second fills its row as any
+// other; one that does not come is given up, and its row is not read. Every
+// row after it loses its mark.
+TEST_P(LookupRunEscape, FinishesOrGivesUpTheFetchInFlightUnchecksTheRestAndResolvesCodes)
 {
     constexpr int kRows = 8;
-    const int escapeRow = GetParam();
+    const EscapeCase escape = GetParam();
     const auto calls = callsOf(kRows);
     openWithCalls(calls);
     answerAll(calls, addressReply(kAddress));
-    const std::string& escapeCall = calls[static_cast<std::size_t>(escapeRow)];
-    // Only a stop can end this fetch.
+    const std::string& escapeCall = calls[static_cast<std::size_t>(escape.row)];
     service.answer(escapeCall, held(addressReply(kAddress)));
-    whileFetching(escapeCall, [this] { window.window().pressKey(kEscape); }, Then::KeepHolding);
+    whileFetching(escapeCall, [this] { window.window().pressKey(kEscape); },
+                  escape.answerComes ? Then::Answer : Then::KeepHolding);
 
     clickSearch();
 
-    EXPECT_EQ(service.callsigns().size(), static_cast<std::size_t>(escapeRow + 1)) << "no fetch after ESC";
-    EXPECT_EQ(service.cancelledFetches(), 1) << "the fetch in flight was not stopped";
+    const int lookedUpRows = escape.answerComes ? escape.row + 1 : escape.row;
+    EXPECT_EQ(service.callsigns().size(), static_cast<std::size_t>(escape.row + 1)) << "no fetch after ESC";
+    EXPECT_EQ(service.cancelledFetches(), escape.answerComes ? 0 : 1);
     EXPECT_EQ(service.abandonedFetches(), 0);
     for (int row = 0; row < kRows; ++row) {
         SCOPED_TRACE("row " + std::to_string(row + 1));
-        const bool lookedUp = row < escapeRow;
+        const bool lookedUp = row < lookedUpRows;
         EXPECT_EQ(window.cell(row, colLicenceAddress), lookedUp ? kAddressText : L"");
         EXPECT_EQ(window.cell(row, colFoundCode), lookedUp ? kAddressCode : L"");
         EXPECT_EQ(window.list().checked(row), lookedUp);
     }
-    EXPECT_EQ(window.status(), finalStatus(escapeRow, kRows, kRows, 0, 0));
+    EXPECT_EQ(window.status(), finalStatus(lookedUpRows, kRows, kRows, 0, 0));
     expectResolvedEnd();
 }
 
@@ -389,7 +396,13 @@ TEST_F(LookupRunTest, TheNextRunAfterAnEscapeFetchesAsUsual)
 }
 
 // In the first group, at the first row of the second, and on the last row.
-INSTANTIATE_TEST_SUITE_P(Rows, LookupRunEscape, ::testing::Values(2, 5, 7));
+INSTANTIATE_TEST_SUITE_P(Rows, LookupRunEscape,
+                         ::testing::Values(EscapeCase{2, false}, EscapeCase{5, false}, EscapeCase{7, false},
+                                           EscapeCase{2, true}, EscapeCase{5, true}, EscapeCase{7, true}),
+                         [](const auto& testCase) {
+                             return "Row" + std::to_string(testCase.param.row)
+                                    + (testCase.param.answerComes ? "Answered" : "GivenUp");
+                         });
 
 TEST_F(LookupRunTest, RowsOfTheSameStationAreAskedOncePerRun)
 {
@@ -447,9 +460,9 @@ TEST_F(LookupRunTest, ProgressLineShowsTheCountersAndTheRowNumberInFourPlaces)
     std::vector<hamlog::LogContact> contacts;
     std::vector<std::string> listed;
     for (int index = 0; index < 41; ++index) {
-        auto contact = coderes::test::plainContact(callOf(index), kLogDate, timeOf(index));
+        auto contact = tokoroya::test::plainContact(callOf(index), kLogDate, timeOf(index));
         if (index % 4 == 1 || index == 40) {
-            contact.qth = coderes::test::sjis("東京都港区");
+            contact.qth = tokoroya::test::sjis("東京都港区");
             contact.code = "100102";
         } else {
             listed.push_back(contact.call);
@@ -476,7 +489,7 @@ TEST_F(LookupRunTest, ProgressLineShowsTheCountersAndTheRowNumberInFourPlaces)
 
 TEST_F(LookupRunTest, AnEmptyListSendsNoRequestAndEndsWithTheFinalLine)
 {
-    openWithLog({coderes::test::plainContact("JA1OTH", "24/05/02", "09:00J")});
+    openWithLog({tokoroya::test::plainContact("JA1OTH", "24/05/02", "09:00J")});
     ASSERT_EQ(window.list().itemCount(), 0);
 
     window.form().Button1Click();

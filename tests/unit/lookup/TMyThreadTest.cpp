@@ -143,7 +143,7 @@ Fetched handOver(TMyThread& worker, WakeSignal& wake, const std::string& url)
     Fetched fetched;
     worker.start(url);
     EXPECT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
-    fetched.pageAtBusy = worker.PageText;
+    fetched.pageAtBusy = worker.take().PageText;
     worker.acknowledge();
     EXPECT_TRUE(waitFor(wake, [&] { return !worker.busy(); }));
     const tokoroya::lookup::FetchResult result = worker.take();
@@ -160,21 +160,19 @@ TEST(TMyThread, StartsPausedWithEmptyFields)
     WakeSignal wake;
     ScriptedClient client({answer("x")});
     TMyThread worker(1, client, wake);
-    EXPECT_EQ(&worker.Request, &client);
-    EXPECT_EQ(worker.StatusCode, 0);
-    EXPECT_FALSE(worker.StartRequested.isSet());
-    EXPECT_FALSE(worker.Busy.isSet());
-    EXPECT_TRUE(worker.PageText.empty());
-    EXPECT_TRUE(worker.Url.empty());
+    EXPECT_EQ(&worker.client(), &client);
+    EXPECT_EQ(worker.take().StatusCode, 0);
+    EXPECT_FALSE(worker.busy());
+    EXPECT_TRUE(worker.take().PageText.empty());
 
     // Paused: a hand-over waits until the worker is resumed.
     worker.start("http://a/");
-    EXPECT_FALSE(waitFor(wake, [&] { return worker.Busy.isSet(); }, 100ms));
+    EXPECT_FALSE(waitFor(wake, [&] { return worker.busy(); }, 100ms));
     worker.resume();
-    EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
-    worker.StartRequested.clear();
-    EXPECT_TRUE(waitFor(wake, [&] { return !worker.Busy.isSet(); }));
-    EXPECT_EQ(worker.PageText, "x\r\n");
+    EXPECT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
+    worker.acknowledge();
+    EXPECT_TRUE(waitFor(wake, [&] { return !worker.busy(); }));
+    EXPECT_EQ(worker.take().PageText, "x\r\n");
 }
 
 TEST(TMyThread, TurnsBodiesIntoPageText)
@@ -277,11 +275,11 @@ TEST(TMyThread, WakesTheRunWhenBusyChanges)
     worker.resume();
     worker.start("u");
     ASSERT_TRUE(wake.waitFor(30s)) << "setting Busy must notify";
-    EXPECT_TRUE(worker.Busy.isSet());
-    worker.StartRequested.clear();
+    EXPECT_TRUE(worker.busy());
+    worker.acknowledge();
     ASSERT_TRUE(wake.waitFor(30s)) << "clearing Busy must notify";
-    EXPECT_FALSE(worker.Busy.isSet());
-    EXPECT_EQ(worker.PageText, "page\r\n");
+    EXPECT_FALSE(worker.busy());
+    EXPECT_EQ(worker.take().PageText, "page\r\n");
 }
 
 TEST(TMyThread, FiveWorkersTakeRowsInTurn)
@@ -305,7 +303,7 @@ TEST(TMyThread, FiveWorkersTakeRowsInTurn)
         EXPECT_EQ(fetched.page, "row " + std::to_string(row) + "\r\n");
     }
     for (auto& worker : workers) {
-        EXPECT_FALSE(worker->Busy.isSet());
+        EXPECT_FALSE(worker->busy());
         worker->pause();
     }
     EXPECT_EQ(clients[0]->urls(), (std::vector<std::wstring>{L"http://h/?MA=R0", L"http://h/?MA=R5"}));
@@ -324,12 +322,12 @@ TEST(TMyThread, PausesAndResumesBetweenRuns)
     worker.pause();
 
     worker.start("u");
-    EXPECT_FALSE(waitFor(wake, [&] { return worker.Busy.isSet(); }, 100ms)) << "a paused worker takes nothing";
+    EXPECT_FALSE(waitFor(wake, [&] { return worker.busy(); }, 100ms)) << "a paused worker takes nothing";
     worker.resume();
-    EXPECT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
-    worker.StartRequested.clear();
-    EXPECT_TRUE(waitFor(wake, [&] { return !worker.Busy.isSet(); }));
-    EXPECT_EQ(worker.PageText, "run 2\r\n");
+    EXPECT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
+    worker.acknowledge();
+    EXPECT_TRUE(waitFor(wake, [&] { return !worker.busy(); }));
+    EXPECT_EQ(worker.take().PageText, "run 2\r\n");
 }
 
 TEST(TMyThread, StopsWhilePaused)
@@ -351,60 +349,47 @@ TEST(TMyThread, StopsWhilePaused)
     EXPECT_TRUE(client.urls().empty());
 }
 
-TEST(TMyThread, StopsWhileFetching)
+// A fetch that hangs in the client ends as a failed one, and the client was
+// cancelled while it hung, however the worker is told: ESC (the next fetch
+// runs as usual), the window's termination request (a run waiting for Busy
+// to clear is released), or the worker's end (its join does not hang).
+TEST(TMyThread, AFetchHangingInTheClientEnds)
 {
-    WakeSignal wake;
-    ScriptedClient client({{Step::HangUntilCancelled, 0, {}}});
-    {
-        TMyThread worker(1, client, wake);
-        worker.resume();
-        worker.start("u");
-        ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
-        worker.StartRequested.clear();
+    enum class Stop { StopFetch, RequestTerminate, Destroy };
+    struct Case { const char* name; Stop stop; };
+    const Case cases[] = {{"stopFetch", Stop::StopFetch},
+                          {"requestTerminate", Stop::RequestTerminate},
+                          {"destroyed", Stop::Destroy}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WakeSignal wake;
+        ScriptedClient client({{Step::HangUntilCancelled, 0, {}}, answer("next")});
+        auto worker = std::make_unique<TMyThread>(1, client, wake);
+        worker->resume();
+        worker->start("u");
+        ASSERT_TRUE(waitFor(wake, [&] { return worker->busy(); }));
+        worker->acknowledge();
         client.waitUntilHanging();
+        switch (c.stop) {
+        case Stop::StopFetch: worker->stopFetch(); break;
+        case Stop::RequestTerminate: worker->requestTerminate(); break;
+        case Stop::Destroy: worker.reset(); break;
+        }
+        if (worker) {
+            ASSERT_TRUE(waitFor(wake, [&] { return !worker->busy(); }));
+        }
+        EXPECT_TRUE(client.cancelledWhileHanging());
+        if (!worker)
+            continue;
+        EXPECT_EQ(worker->take().StatusCode, 0);
+        EXPECT_EQ(worker->take().PageText, "");
+        if (c.stop == Stop::StopFetch) {
+            const Fetched next = handOver(*worker, wake, "v");
+            EXPECT_EQ(next.statusCode, 200);
+            EXPECT_EQ(next.page, "next\r\n");
+            worker->pause();
+        }
     }
-    EXPECT_TRUE(client.cancelledWhileHanging());
-}
-
-// ESC stops one fetch; the worker's next fetch runs as usual.
-TEST(TMyThread, AStoppedFetchFailsAndTheNextOneFetches)
-{
-    WakeSignal wake;
-    ScriptedClient client({{Step::HangUntilCancelled, 0, {}}, answer("next")});
-    TMyThread worker(1, client, wake);
-    worker.resume();
-    worker.start("u");
-    ASSERT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
-    worker.acknowledge();
-    client.waitUntilHanging();
-    worker.stopFetch();
-    ASSERT_TRUE(waitFor(wake, [&] { return !worker.busy(); }));
-    EXPECT_EQ(worker.take().StatusCode, 0);
-    EXPECT_TRUE(client.cancelledWhileHanging());
-
-    const Fetched next = handOver(worker, wake, "v");
-    EXPECT_EQ(next.statusCode, 200);
-    EXPECT_EQ(next.page, "next\r\n");
-    worker.pause();
-}
-
-// Termination ends the fetch in flight as a failed one, so a run that waits
-// for Busy to clear is released.
-TEST(TMyThread, TerminationReleasesARunWaitingForAFetch)
-{
-    WakeSignal wake;
-    ScriptedClient client({{Step::HangUntilCancelled, 0, {}}});
-    TMyThread worker(1, client, wake);
-    worker.resume();
-    worker.start("u");
-    ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
-    worker.StartRequested.clear();
-    client.waitUntilHanging();
-    worker.requestTerminate();
-    EXPECT_TRUE(waitFor(wake, [&] { return !worker.Busy.isSet(); }));
-    EXPECT_EQ(worker.StatusCode, 0);
-    EXPECT_EQ(worker.PageText, "");
-    EXPECT_TRUE(client.cancelledWhileHanging());
 }
 
 // A run that stops between steps 2 and 3 (Busy seen, StartRequested still
@@ -417,7 +402,7 @@ TEST(TMyThread, StopsWhileWaitingForTheRunToLetGo)
         TMyThread worker(1, client, wake);
         worker.resume();
         worker.start("u");
-        ASSERT_TRUE(waitFor(wake, [&] { return worker.Busy.isSet(); }));
+        ASSERT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
     }
     EXPECT_TRUE(client.urls().empty());
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "lookup/LicencePage.h"
@@ -142,6 +143,21 @@ TEST_F(WinHttpClientTest, CancelEndsAFetchInFlight)
     EXPECT_FALSE(search("JA1WHA")) << "a cancelled client stays cancelled";
     client_.rearm();
     EXPECT_TRUE(search("JA1WHA")) << "a rearmed client fetches again";
+}
+
+// A client that goes while the fetch it gave up still waits for the server
+// cancels that fetch by closing its request and joins its thread, long
+// before the stand-in would answer (20 s).
+TEST_F(WinHttpClientTest, AClientThatGoesJoinsTheThreadOfAFetchItGaveUp)
+{
+    auto client = std::make_unique<WinHttpClient>(tokoroya::text::utf8ToWide(std::string(licenceUserAgent)));
+    std::thread fetching([&] { EXPECT_FALSE(client->get(requestFor(base_, "JA1WHS"))); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client->cancel();
+    fetching.join();
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // Only a redirect over https to the same host is followed; this one, over

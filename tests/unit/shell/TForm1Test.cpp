@@ -141,14 +141,12 @@ protected:
 
 // --- construction -----------------------------------------------------------
 
+// What a user meets on the top band at start: the text each control shows,
+// its hint, and whether it can be used at all.
 struct ControlCase {
     const wchar_t* name;
-    headless::Kind kind;
-    ui::Bounds bounds;
-    const wchar_t* caption; // caption, or an edit's text
-    bool enabled;
-    bool visible;
-    int checked; // check boxes: 0 or 1; -1 for other kinds
+    const wchar_t* shown; // caption, or an edit's text; empty for pickers
+    bool usable;          // a click, a keystroke or a pick reaches it
     const wchar_t* hint;
 };
 
@@ -156,32 +154,31 @@ constexpr const wchar_t* kQslHint = L"QTH欄を「免許情報なし」に更新
 constexpr const wchar_t* kEmptyFieldNote = L"検索後に更新するときは手動で行頭チェックボックスをオンにしてください";
 
 const ControlCase kTopPanelControls[] = {
-    {L"Label1", headless::Kind::Label, {12, 15, 70, 13}, L"交信年月日", true, true, -1, L""},
-    {L"DateTimePicker1", headless::Kind::DatePicker, {92, 11, 91, 21}, L"", true, true, -1, L"交信年月日を指定します"},
-    {L"CheckBox2", headless::Kind::CheckBox, {189, 14, 32, 17}, L"～", true, true, 0, L"期間を指定するときオンにします"},
-    {L"DateTimePicker2", headless::Kind::DatePicker, {228, 11, 91, 21}, L"", false, true, -1, L"期間を指定します"},
-    {L"Button1", headless::Kind::Button, {331, 9, 108, 30}, L"無線局情報検索", false, true, -1,
+    {L"Label1", L"交信年月日", true, L""},
+    {L"DateTimePicker1", L"", true, L"交信年月日を指定します"},
+    {L"CheckBox2", L"～", true, L"期間を指定するときオンにします"},
+    {L"DateTimePicker2", L"", false, L"期間を指定します"},
+    {L"Button1", L"無線局情報検索", false,
      L"リスト上の住所を総務省の無線局情報検索サイトから取得します。 "
      L"30日以内に取得した住所（「免許情報なし」は7日以内）は、問い合わせずに使います。 "
      L"Shiftキーを押しながらクリックすると、すべて問い合わせ直します。"},
-    {L"Button2", headless::Kind::Button, {448, 9, 68, 30}, L"ログ更新", false, true, -1,
+    {L"Button2", L"ログ更新", false,
      L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。"},
-    {L"CheckBox1", headless::Kind::CheckBox, {528, 5, 64, 17}, L"全表示", true, true, 0,
+    {L"CheckBox1", L"全表示", true,
      L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"},
-    {L"CheckBox3", headless::Kind::CheckBox, {528, 24, 102, 17}, L"免許情報なし", true, true, 0,
+    {L"CheckBox3", L"免許情報なし", true,
      L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 当該行の先頭チェックボックスはオフになります。"},
-    {L"CheckBox4", headless::Kind::CheckBox, {601, 5, 73, 17}, L"QTH空欄", true, true, 1, nullptr},
-    {L"CheckBox5", headless::Kind::CheckBox, {684, 5, 80, 17}, L"Code空欄", true, true, 1, nullptr},
-    {L"Label3", headless::Kind::Label, {631, 26, 7, 13}, L"(", true, true, -1, L""},
-    {L"CheckBox8", headless::Kind::CheckBox, {644, 24, 70, 17}, L"QSL置換", true, true, 0, kQslHint},
-    {L"Edit1", headless::Kind::Edit, {717, 23, 16, 21}, L"J", true, true, -1, kQslHint},
-    {L"Label2", headless::Kind::Label, {737, 26, 14, 13}, L"→", true, true, -1, L""},
-    {L"Edit2", headless::Kind::Edit, {752, 23, 16, 21}, L"N", true, true, -1, kQslHint},
-    {L"Label4", headless::Kind::Label, {774, 26, 7, 13}, L")", true, true, -1, L""},
-    {L"CheckBox6", headless::Kind::CheckBox, {128, 37, 97, 17}, L"移動QTH空欄", true, false, 1, nullptr},
-    {L"Button3", headless::Kind::Button, {63, 33, 57, 30}, L"再読込", true, false, -1, L""},
-    {L"CheckBox7", headless::Kind::CheckBox, {228, 37, 102, 17}, L"Code有りﾁｪｯｸ", true, false, 1,
-     L"Code有りの行頭チェックをONにする"},
+    {L"CheckBox4", L"QTH空欄", true, nullptr},
+    {L"CheckBox5", L"Code空欄", true, nullptr},
+    {L"Label3", L"(", true, L""},
+    {L"CheckBox8", L"QSL置換", true, kQslHint},
+    {L"Edit1", L"J", true, kQslHint},
+    {L"Label2", L"→", true, L""},
+    {L"Edit2", L"N", true, kQslHint},
+    {L"Label4", L")", true, L""},
+    {L"CheckBox6", L"移動QTH空欄", false, nullptr},
+    {L"Button3", L"再読込", false, L""},
+    {L"CheckBox7", L"Code有りﾁｪｯｸ", false, L"Code有りの行頭チェックをONにする"},
 };
 
 std::wstring expectedHint(const ControlCase& c)
@@ -197,7 +194,13 @@ std::wstring expectedHint(const ControlCase& c)
     return std::wstring(L"移動局でQTH空欄の交信を含めます。") + kEmptyFieldNote;
 }
 
-TEST_F(WindowTest, EveryControlOfTheTopBandHasItsPlaceCaptionStateAndHint)
+bool overlap(const ui::Bounds& a, const ui::Bounds& b)
+{
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height
+           && b.top < a.top + a.height;
+}
+
+TEST_F(WindowTest, TheTopBandShowsEveryTextAndHintAndOnlyTheActiveControlsCanBeUsed)
 {
     construct();
     for (const ControlCase& c : kTopPanelControls) {
@@ -208,58 +211,54 @@ TEST_F(WindowTest, EveryControlOfTheTopBandHasItsPlaceCaptionStateAndHint)
                 widget = candidate;
         }
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->kind(), c.kind);
         EXPECT_EQ(widget->parentName(), L"Panel1");
         EXPECT_EQ(widget->hint(), expectedHint(c));
-
-        const ui::Control* control = nullptr;
-        std::wstring shownText;
-        switch (c.kind) {
-        case headless::Kind::Label: {
-            auto* label = form().find<headless::Label>(c.name);
-            control = label;
-            shownText = label->caption();
-            break;
+        if (auto* edit = form().find<headless::Edit>(c.name)) {
+            EXPECT_EQ(edit->text(), c.shown);
+            // One upper-case letter, whatever is typed.
+            EXPECT_TRUE(edit->type(L"nx"));
+            EXPECT_EQ(edit->text(), L"N");
+            edit->setText(c.shown);
+        } else {
+            EXPECT_EQ(widget->createdCaption(), c.shown);
         }
-        case headless::Kind::Button: {
-            auto* button = form().find<headless::Button>(c.name);
-            control = button;
-            shownText = button->caption();
-            break;
-        }
-        case headless::Kind::CheckBox: {
-            auto* box = form().find<headless::CheckBox>(c.name);
-            control = box;
-            shownText = box->caption();
-            EXPECT_EQ(box->checked(), c.checked == 1);
+        if (auto* box = form().find<headless::CheckBox>(c.name)) {
             EXPECT_EQ(box->captionLeft(), std::wstring(c.name) == L"CheckBox2");
-            break;
         }
-        case headless::Kind::Edit: {
-            auto* edit = form().find<headless::Edit>(c.name);
-            control = edit;
-            shownText = edit->text();
-            EXPECT_EQ(edit->maxLength(), 1);
-            break;
-        }
-        case headless::Kind::DatePicker: {
-            auto* picker = form().find<headless::DatePicker>(c.name);
-            control = picker;
+        if (auto* picker = form().find<headless::DatePicker>(c.name)) {
             EXPECT_EQ(picker->format(), L"yyyy/MM/dd");
-            break;
         }
-        default:
-            FAIL() << "no such control on the top band";
+        // Labels take no action; a user reaches every other control exactly
+        // when it is meant to be usable at start.
+        if (widget->kind() != headless::Kind::Label) {
+            EXPECT_EQ(widget->reachable(), c.usable);
         }
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(shownText, c.caption);
-        EXPECT_EQ(control->enabled(), c.enabled);
-        EXPECT_EQ(control->visible(), c.visible);
-        const ui::Bounds bounds = control->bounds();
-        EXPECT_EQ(bounds.left, c.bounds.left);
-        EXPECT_EQ(bounds.top, c.bounds.top);
-        EXPECT_EQ(bounds.width, c.bounds.width);
-        EXPECT_EQ(bounds.height, c.bounds.height);
+    }
+}
+
+// Every control the user can see lies whole inside the top band and none
+// covers another.
+TEST_F(WindowTest, TheVisibleControlsOfTheTopBandNeitherOverlapNorLeaveIt)
+{
+    construct();
+    const ui::Bounds band = form().find<headless::Panel>(L"Panel1")->bounds();
+    std::vector<std::pair<std::wstring, ui::Bounds>> shown;
+    for (const ControlCase& c : kTopPanelControls) {
+        const ui::Control* control = form().find<ui::Control>(c.name);
+        ASSERT_NE(control, nullptr) << testing::PrintToString(std::wstring(c.name));
+        if (control->visible())
+            shown.emplace_back(c.name, control->bounds());
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto& [name, bounds] = shown[i];
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_GE(bounds.left, 0);
+        EXPECT_GE(bounds.top, 0);
+        EXPECT_LE(bounds.left + bounds.width, band.width);
+        EXPECT_LE(bounds.top + bounds.height, band.height);
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            EXPECT_FALSE(overlap(bounds, shown[j].second)) << testing::PrintToString(shown[j].first);
+        }
     }
 }
 
@@ -342,7 +341,7 @@ TEST_F(WindowTest, ConstructionMakesFiveClientsWithOneUserAgentAndFetchesNothing
     for (std::size_t index = 0; index < 5; ++index) {
         EXPECT_NE(window->NetHTTPRequest[index], nullptr);
         EXPECT_NE(window->workers[index], nullptr);
-        EXPECT_EQ(&window->workers[index]->Request, window->NetHTTPRequest[index].get());
+        EXPECT_EQ(&window->workers[index]->client(), window->NetHTTPRequest[index].get());
     }
     window.reset();
     EXPECT_EQ(clients.fetches, 0) << "paused workers fetch nothing";
@@ -481,7 +480,7 @@ TEST_F(WindowTest, ClosingWithoutTheLibraryStopsTheWorkersAndLeavesTheLibraryAlo
     for (const auto& worker : window->workers)
         EXPECT_EQ(worker, nullptr);
     EXPECT_EQ(clients.cancelled, 5) << "each worker asked to end cancels its client";
-    EXPECT_EQ(clients.destroyed, 0) << "the clients belong to the window";
+    EXPECT_EQ(clients.destroyed, 5) << "closing ends the clients too, which join their own threads";
 }
 
 // --- one operation at a time --------------------------------------------

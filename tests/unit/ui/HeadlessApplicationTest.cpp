@@ -33,7 +33,8 @@ TEST(HeadlessApplicationTest, QueuedActionsRunOnTheirPumpInQueueOrder)
     application.processMessages();
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "first again", "queued by an action", "third", "third again"}));
     EXPECT_EQ(application.pumpCount(), 3);
-    EXPECT_FALSE(application.hasQueuedActions());
+    application.processMessages();
+    EXPECT_EQ(ran.size(), 5u) << "every queued action ran once";
 }
 
 TEST(HeadlessApplicationTest, AnExceptionInAQueuedActionIsShownAndTheOthersStillRun)
@@ -112,9 +113,6 @@ TEST(HeadlessApplicationTest, SettingsForTheProgramUnderTest)
     EXPECT_FALSE(application.shiftKeyDown());
     application.setShiftKeyDown(true);
     EXPECT_TRUE(application.shiftKeyDown());
-    application.setFullScreenClientSize({1280, 984});
-    EXPECT_EQ(application.fullScreenClientSize().width, 1280);
-    EXPECT_EQ(application.fullScreenClientSize().height, 984);
 }
 
 TEST(HeadlessApplicationTest, CloseAsksTheFormWhichMayRefuse)

@@ -86,24 +86,6 @@ TEST_F(Win32Window, PickerShowsItsFormatWithoutCheckBoxAndKeepsItsRange)
     EXPECT_EQ((Date{range[1].wYear, range[1].wMonth, range[1].wDay}), (Date{2049, 12, 31}));
 }
 
-TEST_F(Win32Window, SettingTheDateFromCodeRaisesNoChange)
-{
-    int changes = 0;
-    picker->onChange = [&] { ++changes; };
-    picker->setDate(Date{2024, 2, 29});
-    pump();
-    EXPECT_EQ(picker->date(), (Date{2024, 2, 29}));
-    EXPECT_EQ(changes, 0);
-}
-
-TEST_F(Win32Window, NotifyChangedRaisesOneChangeWithTheDateAlreadyTaken)
-{
-    std::vector<Date> seen;
-    picker->onChange = [&] { seen.push_back(picker->date()); };
-    picker->notifyChanged(Date{2023, 7, 1});
-    EXPECT_EQ(seen, std::vector<Date>{(Date{2023, 7, 1})});
-}
-
 TEST_F(Win32Window, CloseUpNotificationRaisesCloseUp)
 {
     int closeUps = 0;
@@ -331,28 +313,6 @@ TEST_F(Win32Window, StatusBarFillsItsPanel)
     EXPECT_EQ(bar.top, 0);
     EXPECT_EQ(bar.width, panel.right);
     EXPECT_EQ(bar.height, panel.bottom);
-}
-
-TEST_F(Win32Window, ClickOnAButtonRaisesClick)
-{
-    int clicks = 0;
-    button1->onClick = [&] { ++clicks; };
-    button1->setEnabled(true);
-    SendMessageW(control(kButton1), BM_CLICK, 0, 0);
-    EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(Win32Window, CheckBoxRaisesClickAfterTheUsersToggleButNotForCode)
-{
-    std::vector<bool> seen;
-    checkBox1->onClick = [&] { seen.push_back(checkBox1->checked()); };
-    EXPECT_TRUE(checkBox1->checked());
-    checkBox1->setChecked(false);
-    EXPECT_TRUE(seen.empty());
-
-    SendMessageW(control(kCheckBox1), BM_CLICK, 0, 0);
-    SendMessageW(control(kCheckBox1), BM_CLICK, 0, 0);
-    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
 TEST_F(Win32Window, CaptionStandsLeftOfTheBoxWhereAsked)

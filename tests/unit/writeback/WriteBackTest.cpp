@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "WorkflowWindow.h"
+#include "support/WorkflowWindow.h"
 #include "files/Dbf.h"
 #include "files/LogFiles.h"
 #include "text/Codec.h"
 
 namespace tokoroya::coderes::test {
 namespace {
+
+using namespace tokoroya::test;
 
 using rows::colCode;
 using rows::colFoundCode;

@@ -1,16 +1,17 @@
 #pragma once
-// The shared headless window for the tests of the code resolution and the
-// write-back. The list is filled by the real listing; what a lookup run
-// would have found is then put into the rows by the test.
+// The shared headless window for the tests of the lookup run, the code
+// resolution and the write-back. The list is filled by the real listing;
+// what a lookup run would have found can then be put into the rows by the
+// test.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "support/HeadlessWindow.h"
 
-namespace tokoroya::coderes::test {
+namespace tokoroya::test {
 
-class WorkflowWindow : public tokoroya::test::HeadlessWindow {
+class WorkflowWindow : public HeadlessWindow {
 public:
     // What a lookup run leaves for the code resolution: the addresses (and
     // markers) in colLicenceAddress, Button1, Button2 and Panel1 disabled,
@@ -30,11 +31,8 @@ private:
     std::vector<std::wstring> statusAtPumps_;
 };
 
-using tokoroya::test::countsLine;
-using tokoroya::test::plainContact;
-using tokoroya::test::sjis;
-
 // Entries of `trace` that begin with `call`.
 int countCalls(const std::vector<std::string>& trace, const std::string& call);
 
-} // namespace tokoroya::coderes::test
+} // namespace tokoroya::test
+

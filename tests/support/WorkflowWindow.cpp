@@ -1,8 +1,8 @@
-#include "WorkflowWindow.h"
+#include "support/WorkflowWindow.h"
 
 #include <stdexcept>
 
-namespace tokoroya::coderes::test {
+namespace tokoroya::test {
 
 void WorkflowWindow::setAddresses(const std::vector<std::wstring>& addresses)
 {
@@ -48,4 +48,4 @@ int countCalls(const std::vector<std::string>& trace, const std::string& call)
     return count;
 }
 
-} // namespace tokoroya::coderes::test
+} // namespace tokoroya::test
