@@ -155,6 +155,11 @@ struct ControlCase {
 constexpr const wchar_t* kQslHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
 constexpr const wchar_t* kEmptyFieldNote = L"検索後に更新するときは手動で行頭チェックボックスをオンにしてください";
 
+// "元に戻す" stands beside "ログ更新"; the controls right of it moved right
+// by its width and the gap before it.
+constexpr int kTakeBackRoom = 77;
+constexpr int kClientWidth = 785 + kTakeBackRoom;
+
 const ControlCase kTopPanelControls[] = {
     {L"Label1", headless::Kind::Label, {12, 15, 70, 13}, L"交信年月日", true, true, -1, L""},
     {L"DateTimePicker1", headless::Kind::DatePicker, {92, 11, 91, 21}, L"", true, true, -1, L"交信年月日を指定します"},
@@ -164,18 +169,21 @@ const ControlCase kTopPanelControls[] = {
      L"リスト上の住所を総務省の無線局情報検索サイトから取得します"},
     {L"Button2", headless::Kind::Button, {448, 9, 68, 30}, L"ログ更新", false, true, -1,
      L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。"},
-    {L"CheckBox1", headless::Kind::CheckBox, {528, 5, 64, 17}, L"全表示", true, true, 0,
+    {L"Button4", headless::Kind::Button, {525, 9, 68, 30}, L"元に戻す", false, true, -1,
+     L"まだ元に戻していない最後の「ログ更新」で書き込んだQTH・CODE・QSLを、書き込む前の値に戻します。 "
+     L"その後に変更された交信はそのままにします。"},
+    {L"CheckBox1", headless::Kind::CheckBox, {528 + kTakeBackRoom, 5, 64, 17}, L"全表示", true, true, 0,
      L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"},
-    {L"CheckBox3", headless::Kind::CheckBox, {528, 24, 102, 17}, L"免許情報なし", true, true, 0,
+    {L"CheckBox3", headless::Kind::CheckBox, {528 + kTakeBackRoom, 24, 102, 17}, L"免許情報なし", true, true, 0,
      L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 当該行の先頭チェックボックスはオフになります。"},
-    {L"CheckBox4", headless::Kind::CheckBox, {601, 5, 73, 17}, L"QTH空欄", true, true, 1, nullptr},
-    {L"CheckBox5", headless::Kind::CheckBox, {684, 5, 80, 17}, L"Code空欄", true, true, 1, nullptr},
-    {L"Label3", headless::Kind::Label, {631, 26, 7, 13}, L"(", true, true, -1, L""},
-    {L"CheckBox8", headless::Kind::CheckBox, {644, 24, 70, 17}, L"QSL置換", true, true, 0, kQslHint},
-    {L"Edit1", headless::Kind::Edit, {717, 23, 16, 21}, L"J", true, true, -1, kQslHint},
-    {L"Label2", headless::Kind::Label, {737, 26, 14, 13}, L"→", true, true, -1, L""},
-    {L"Edit2", headless::Kind::Edit, {752, 23, 16, 21}, L"N", true, true, -1, kQslHint},
-    {L"Label4", headless::Kind::Label, {774, 26, 7, 13}, L")", true, true, -1, L""},
+    {L"CheckBox4", headless::Kind::CheckBox, {601 + kTakeBackRoom, 5, 73, 17}, L"QTH空欄", true, true, 1, nullptr},
+    {L"CheckBox5", headless::Kind::CheckBox, {684 + kTakeBackRoom, 5, 80, 17}, L"Code空欄", true, true, 1, nullptr},
+    {L"Label3", headless::Kind::Label, {631 + kTakeBackRoom, 26, 7, 13}, L"(", true, true, -1, L""},
+    {L"CheckBox8", headless::Kind::CheckBox, {644 + kTakeBackRoom, 24, 70, 17}, L"QSL置換", true, true, 0, kQslHint},
+    {L"Edit1", headless::Kind::Edit, {717 + kTakeBackRoom, 23, 16, 21}, L"J", true, true, -1, kQslHint},
+    {L"Label2", headless::Kind::Label, {737 + kTakeBackRoom, 26, 14, 13}, L"→", true, true, -1, L""},
+    {L"Edit2", headless::Kind::Edit, {752 + kTakeBackRoom, 23, 16, 21}, L"N", true, true, -1, kQslHint},
+    {L"Label4", headless::Kind::Label, {774 + kTakeBackRoom, 26, 7, 13}, L")", true, true, -1, L""},
     {L"CheckBox6", headless::Kind::CheckBox, {128, 37, 97, 17}, L"移動QTH空欄", true, false, 1, nullptr},
     {L"Button3", headless::Kind::Button, {63, 33, 57, 30}, L"再読込", true, false, -1, L""},
     {L"CheckBox7", headless::Kind::CheckBox, {228, 37, 102, 17}, L"Code有りﾁｪｯｸ", true, false, 1,
@@ -264,7 +272,7 @@ TEST_F(WindowTest, EveryControlOfTheTopBandHasItsPlaceCaptionStateAndHint)
 TEST_F(WindowTest, TheWindowHasThreeBandsAndTheStatusBarSitsInTheBottomOne)
 {
     construct();
-    EXPECT_EQ(form().clientSize().width, 785);
+    EXPECT_EQ(form().clientSize().width, kClientWidth);
     EXPECT_EQ(form().clientSize().height, 454);
 
     struct Band {
@@ -272,9 +280,9 @@ TEST_F(WindowTest, TheWindowHasThreeBandsAndTheStatusBarSitsInTheBottomOne)
         ui::Bounds bounds;
     };
     const Band bands[] = {
-        {L"Panel1", {0, 0, 785, 49}},
-        {L"ListView1", {0, 49, 785, 385}},
-        {L"Panel2", {0, 434, 785, 20}},
+        {L"Panel1", {0, 0, kClientWidth, 49}},
+        {L"ListView1", {0, 49, kClientWidth, 385}},
+        {L"Panel2", {0, 434, kClientWidth, 20}},
     };
     for (const Band& band : bands) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(band.name)));
@@ -300,7 +308,7 @@ TEST_F(WindowTest, TheWindowHasThreeBandsAndTheStatusBarSitsInTheBottomOne)
     EXPECT_EQ(list.hint(), L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。");
     const headless::StatusBar& statusBar = asHeadless(*window->StatusBar1);
     EXPECT_EQ(statusBar.parentName(), L"Panel2");
-    EXPECT_EQ(statusBar.bounds().width, 785);
+    EXPECT_EQ(statusBar.bounds().width, kClientWidth);
     EXPECT_EQ(statusBar.bounds().height, 20);
 }
 
@@ -309,7 +317,7 @@ TEST_F(WindowTest, KeyboardFocusMovesThroughTheControlsInTheirOrderThenToTheList
     construct();
     EXPECT_EQ(form().focusOrder(),
               (std::vector<std::wstring>{L"DateTimePicker1", L"CheckBox2", L"DateTimePicker2", L"Button1", L"Button2",
-                                         L"CheckBox1", L"CheckBox4", L"CheckBox5", L"CheckBox3", L"CheckBox8",
+                                         L"Button4", L"CheckBox1", L"CheckBox4", L"CheckBox5", L"CheckBox3", L"CheckBox8",
                                          L"Edit1", L"Edit2", L"Button3", L"CheckBox6", L"CheckBox7", L"ListView1"}));
 }
 

@@ -51,18 +51,19 @@ int copiesIn(const std::filesystem::path& folder)
     return count;
 }
 
-// Runs `action` once, at the pump after the status line ends with `text`.
-void whenStatusEndsWith(WorkflowWindow& w, const std::wstring& text, std::function<void()> action)
+// Runs `action` once, at the first pump at which the status line holds
+// `text` (it looks again at every pump until then).
+void whenStatusHolds(WorkflowWindow& w, const std::wstring& text, std::function<void()> action)
 {
-    auto done = std::make_shared<bool>(false);
-    for (int pump = 1; pump <= 200; ++pump) {
-        w.application().afterPumps(pump, [&w, done, text, action] {
-            if (!*done && w.status().find(text) != std::wstring::npos) {
-                *done = true;
-                action();
-            }
-        });
-    }
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [&w, text, action, weak = std::weak_ptr<std::function<void()>>(check)] {
+        if (w.status().find(text) != std::wstring::npos) {
+            action();
+        } else if (auto again = weak.lock()) {
+            w.application().onNextPump([again] { (*again)(); });
+        }
+    };
+    w.application().onNextPump([check] { (*check)(); });
 }
 
 class TakeBack : public ::testing::Test {
@@ -155,7 +156,7 @@ TEST_F(TakeBack, ARecordChangedSinceIsLeftAloneAndCounted)
 
 TEST_F(TakeBack, EscStopsBetweenRecordsAndTheNextTakeBackGoesOnWithTheRest)
 {
-    whenStatusEndsWith(window, L"元に戻し中...  件数 2  ( ESCキー：中止 )", [&] { window.window().pressKey(kEscape); });
+    whenStatusHolds(window, L"元に戻し中...  件数 2  ( ESCキー：中止 )", [&] { window.window().pressKey(kEscape); });
     ASSERT_TRUE(clickButton4());
     EXPECT_EQ(window.status(), window.form().counters.text() +
                                    L"  【 元に戻す中止  件数 2 】  （ もう一度「元に戻す」を押すと残りを戻します ）");

@@ -53,19 +53,20 @@ int recordOf(int row) { return row + 1; }
 const std::wstring kBackupRunning = L" ログのバックアップを作成中...";
 
 // Runs `action` once, at the pump after the `rows`-th row was written (the
-// copy of the log before the first row pumps as well, as often as it takes).
+// copy of the log before the first row pumps as well, as often as it
+// takes); it looks again at every pump until then.
 void afterRowsWritten(WorkflowWindow& w, int rows, std::function<void()> action)
 {
-    auto done = std::make_shared<bool>(false);
     const std::wstring progressText = L"更新中...  件数 " + std::to_wstring(rows);
-    for (int pump = 1; pump <= 200; ++pump) {
-        w.application().afterPumps(pump, [&w, done, progressText, action] {
-            if (!*done && w.status().ends_with(progressText)) {
-                *done = true;
-                action();
-            }
-        });
-    }
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [&w, progressText, action, weak = std::weak_ptr<std::function<void()>>(check)] {
+        if (w.status().ends_with(progressText)) {
+            action();
+        } else if (auto again = weak.lock()) {
+            w.application().onNextPump([again] { (*again)(); });
+        }
+    };
+    w.application().onNextPump([check] { (*check)(); });
 }
 
 // The statuses at the pumps recorded, without those of the copy; and how
