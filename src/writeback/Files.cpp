@@ -169,7 +169,7 @@ std::optional<std::string> AppendFile::readAll() const
     return bytes;
 }
 
-bool AppendFile::append(std::string_view bytes)
+bool AppendFile::append(std::string_view bytes, bool flush)
 {
     LARGE_INTEGER end{};
     if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END))
@@ -182,7 +182,7 @@ bool AppendFile::append(std::string_view bytes)
             return false;
         done += written;
     }
-    return FlushFileBuffers(handle_) != FALSE;
+    return !flush || FlushFileBuffers(handle_) != FALSE;
 }
 
 #else
@@ -361,7 +361,10 @@ std::optional<std::string> AppendFile::readAll() const
     return bytes;
 }
 
-bool AppendFile::append(std::string_view bytes) { return writeAll(handle_, bytes) && ::fsync(handle_) == 0; }
+bool AppendFile::append(std::string_view bytes, bool flush)
+{
+    return writeAll(handle_, bytes) && (!flush || ::fsync(handle_) == 0);
+}
 
 #endif
 

@@ -63,9 +63,9 @@ public:
 
     // Everything the file holds now; nullopt when it cannot be read.
     std::optional<std::string> readAll() const;
-    // Adds `bytes` at the end and flushes them to the disk; true when all
-    // of them are there.
-    bool append(std::string_view bytes);
+    // Adds `bytes` at the end; true when all of them are there. With
+    // `flush` they are on the disk when this returns.
+    bool append(std::string_view bytes, bool flush = true);
 
 private:
 #ifdef _WIN32

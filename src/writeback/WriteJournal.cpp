@@ -293,11 +293,12 @@ std::optional<WriteJournal> WriteJournal::open(std::string_view programFolder)
     if (!bytes)
         return std::nullopt;
     // A line cut short (the power went) is ended, so that the next line
-    // starts on a line of its own.
+    // starts on a line of its own. Neither needs to be on the disk before
+    // the first line is: that one is flushed with them.
     if (bytes->empty()) {
-        if (!file->append(std::string(kByteOrderMark) + journalHeading()))
+        if (!file->append(std::string(kByteOrderMark) + journalHeading(), false))
             return std::nullopt;
-    } else if (bytes->back() != '\n' && !file->append(kLineEnd)) {
+    } else if (bytes->back() != '\n' && !file->append(kLineEnd, false)) {
         return std::nullopt;
     }
     return WriteJournal(std::move(*file), readJournal(*bytes));

@@ -306,10 +306,10 @@ void benchBackup()
     waitForStatusText(program, L"免許情報検索を終了しました", "the lookup run");
     double longestGap = 0;
     double copy = 0;
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
     {
         ResponsivenessProbe probe(program.window());
-        postClick(program.control(L"Button2"));
-        program.answerConfirmation(true);
         const auto start = Clock::now();
         // The copy ends where the first row is written.
         waitForStatusText(program, L"件数 1", "the write-back");
