@@ -163,7 +163,7 @@ TEST_F(LogBackup, FindsTheLogInAFolderWithAJapaneseName)
 {
     const std::string programFolder = folder.folderWithSeparator() + text::wideToSjis(L"ハムログ　データ") +
                                       folder.folderWithSeparator().back();
-    const fs::path japanese = folder.path() / text::wideToUtf8(L"ハムログ　データ");
+    const fs::path japanese = folder.path() / fs::path(u8"ハムログ　データ");
     fs::create_directories(japanese);
     writeFile(japanese / "HAMLOG.hdb", log);
 

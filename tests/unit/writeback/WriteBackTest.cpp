@@ -69,6 +69,22 @@ void afterRowsWritten(WorkflowWindow& w, int rows, std::function<void()> action)
     w.application().onNextPump([check] { (*check)(); });
 }
 
+// Records the status line at every pump until the returned flag is set.
+std::shared_ptr<bool> recordStatuses(WorkflowWindow& w, std::vector<std::wstring>& statuses)
+{
+    auto stop = std::make_shared<bool>(false);
+    auto record = std::make_shared<std::function<void()>>();
+    *record = [&w, &statuses, stop, weak = std::weak_ptr<std::function<void()>>(record)] {
+        if (*stop)
+            return;
+        statuses.push_back(w.status());
+        if (auto again = weak.lock())
+            w.application().onNextPump([again] { (*again)(); });
+    };
+    w.application().onNextPump([record] { (*record)(); });
+    return stop;
+}
+
 // The statuses at the pumps recorded, without those of the copy; and how
 // many the copy had.
 std::vector<std::wstring> withoutCopyPumps(const std::vector<std::wstring>& statuses, int& copyPumps)
@@ -218,12 +234,14 @@ TEST_F(WriteBack, ShowsItsProgressAfterEveryRowWritten)
 {
     for (int row = 0; row < kListedRows; ++row)
         setFound(window, row, L"東京都千代田区", L"100101");
-    window.recordStatusAtPumps(1000);
+    std::vector<std::wstring> statuses;
+    const auto stop = recordStatuses(window, statuses);
     const int pumpsBefore = window.application().pumpCount();
     clickButton2(window);
+    *stop = true;
 
     int copyPumps = 0;
-    const auto rowPumps = withoutCopyPumps(window.statusAtPumps(), copyPumps);
+    const auto rowPumps = withoutCopyPumps(statuses, copyPumps);
     EXPECT_GE(copyPumps, 1) << "the window is served while the log is copied";
     EXPECT_EQ(window.application().pumpCount() - pumpsBefore, copyPumps + kCheckedRows);
     std::vector<std::wstring> expected;
@@ -482,11 +500,13 @@ TEST_F(WriteBack, AnUpdateTheLibraryRefusesLeavesTheRowAsItWas)
     for (int row = 0; row < kListedRows; ++row)
         setFound(window, row, L"東京都千代田区", L"100101");
     window.setLibrarySetting("HAMLOG50_FAIL", "THW_update:" + std::to_string(recordOf(1)));
-    window.recordStatusAtPumps(1000);
+    std::vector<std::wstring> statuses;
+    const auto stop = recordStatuses(window, statuses);
     const int pumpsBefore = window.application().pumpCount();
     clickButton2(window);
+    *stop = true;
     int copyPumps = 0;
-    withoutCopyPumps(window.statusAtPumps(), copyPumps);
+    withoutCopyPumps(statuses, copyPumps);
 
     EXPECT_EQ(window.cell(1, colQth), L"");
     EXPECT_EQ(window.cell(1, colCode), L"");
