@@ -85,13 +85,6 @@ files::CopyEnd copyWhileServingWindow(const std::string& source, const std::stri
     return end;
 }
 
-void removeOldCopies(const std::string& folder, const std::vector<std::string>& copiesMade,
-                     const std::string& justMade)
-{
-    for (const std::string& name : copiesToRemove(copiesMade, files::fileNamesIn(folder), justMade))
-        files::removeFile(folder + name);
-}
-
 } // namespace
 
 std::string backupFolder(std::string_view programFolder)
@@ -152,8 +145,8 @@ std::vector<std::string> copiesToRemove(const std::vector<std::string>& copiesMa
     return older;
 }
 
-Backup backUpLog(std::string_view programFolder, const LocalTime& now, const std::vector<std::string>& copiesMade,
-                 LogChangeHost& host, const std::function<bool()>& stopAsked)
+Backup backUpLog(std::string_view programFolder, const LocalTime& now, LogChangeHost& host,
+                 const std::function<bool()>& stopAsked)
 {
     const std::string log = std::string(programFolder) + std::string(loglib::kLogFile);
     const std::string folder = backupFolder(programFolder);
@@ -172,8 +165,15 @@ Backup backUpLog(std::string_view programFolder, const LocalTime& now, const std
         files::removeFile(partial);
         return {};
     }
-    removeOldCopies(folder, copiesMade, *name);
     return {BackupEnd::Made, *name};
+}
+
+void removeOldCopies(std::string_view programFolder, const std::vector<std::string>& copiesMade,
+                     std::string_view justMade)
+{
+    const std::string folder = backupFolder(programFolder);
+    for (const std::string& name : copiesToRemove(copiesMade, files::fileNamesIn(folder), justMade))
+        files::removeFile(folder + name);
 }
 
 void removeCopy(std::string_view programFolder, std::string_view copy)

@@ -65,16 +65,20 @@ struct Backup {
 };
 
 // Copies programFolder + "HAMLOG.hdb" into the backup folder (made when
-// missing), showing its progress, then removes what the rotation chooses
-// among `copiesMade`. Failed when the log is missing or the copy could not
-// be written whole (no rights, disk full); Stopped when the window was
-// asked to close or `stopAsked` answered true meanwhile. No partial copy is
-// left behind then.
-Backup backUpLog(std::string_view programFolder, const LocalTime& now, const std::vector<std::string>& copiesMade,
-                 LogChangeHost& host, const std::function<bool()>& stopAsked);
+// missing), showing its progress. Failed when the log is missing or the
+// copy could not be written whole (no rights, disk full); Stopped when the
+// window was asked to close or `stopAsked` answered true meanwhile. No
+// partial copy is left behind then.
+Backup backUpLog(std::string_view programFolder, const LocalTime& now, LogChangeHost& host,
+                 const std::function<bool()>& stopAsked);
+
+// After a run that changed the log: removes what the rotation chooses among
+// `copiesMade`, keeping `justMade`.
+void removeOldCopies(std::string_view programFolder, const std::vector<std::string>& copiesMade,
+                     std::string_view justMade);
 
 // Removes a copy this run made but turned out not to need (it changed
-// nothing).
+// nothing); the older copies stay as they were.
 void removeCopy(std::string_view programFolder, std::string_view copy);
 
 } // namespace tokoroya::writeback

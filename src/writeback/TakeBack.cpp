@@ -167,8 +167,7 @@ TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& fo
     if (!plan || plan->number != writeBack)
         return failed(kNothingToTakeBackStatus);
 
-    const Backup backup = backUpLog(folder, localTimeNow(), copiesMade(journal->entries()), host,
-                                    [&] { return host.abortRequested(); });
+    const Backup backup = backUpLog(folder, localTimeNow(), host, [&] { return host.abortRequested(); });
     if (backup.end == BackupEnd::Stopped || host.closeRequested()) {
         removeCopy(folder, backup.copy);
         return TakeBackResult{host.closeRequested() ? TakeBackEnd::Closing : TakeBackEnd::Stopped, 0, 0, {}};
@@ -184,6 +183,8 @@ TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& fo
     TakeBackResult result = run.run();
     if (result.putBack == 0)
         removeCopy(folder, backup.copy);
+    else
+        removeOldCopies(folder, copiesMade(journal->entries()), backup.copy);
     return result;
 }
 

@@ -144,8 +144,12 @@ WriteBackEnd openAndWrite(const loglib::LogLibrary& library, const std::string& 
     }
     WriteBack run(*journal, copy, *log, rows, counters, host);
     const WriteBackEnd end = run.writeCheckedRows();
+    // Only a run that changed the log needs its copy, and only then do the
+    // older ones make room for it.
     if (run.writtenCount() == 0)
         removeCopy(folder, copy);
+    else
+        removeOldCopies(folder, copiesMade(journal->entries()), copy);
     return end;
 }
 
@@ -170,7 +174,7 @@ WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::stri
     }
     // The copy before the library opens the log, so it never depends on
     // how the library shares the file.
-    const Backup backup = backUpLog(folder, localTimeNow(), copiesMade(journal->entries()), host, [] { return false; });
+    const Backup backup = backUpLog(folder, localTimeNow(), host, [] { return false; });
     if (backup.end == BackupEnd::Stopped || host.closeRequested()) {
         removeCopy(folder, backup.copy);
         return WriteBackEnd::Closing;

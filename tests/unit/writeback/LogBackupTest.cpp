@@ -68,10 +68,9 @@ protected:
 
     fs::path backups() const { return folder.path() / "Tokoroya-backup"; }
 
-    Backup backUp(const LocalTime& time, const std::vector<std::string>& copiesMade = {},
-                  const std::function<bool()>& stop = [] { return false; })
+    Backup backUp(const LocalTime& time, const std::function<bool()>& stop = [] { return false; })
     {
-        return backUpLog(folder.folderWithSeparator(), time, copiesMade, host, stop);
+        return backUpLog(folder.folderWithSeparator(), time, host, stop);
     }
 
     TempDir folder;
@@ -122,12 +121,16 @@ TEST_F(LogBackup, KeepsTheNewCopyAndTheNewestOfThoseTheJournalNamesWhateverTheir
     for (const std::string& name : notMadeHere)
         writeFile(backups() / name, "not ours");
 
-    const Backup copy = backUp(kNoon, made);
+    const Backup copy = backUp(kNoon);
     ASSERT_EQ(copy.end, BackupEnd::Made);
+    EXPECT_EQ(made.size() + notMadeHere.size() + 1, namesIn(backups()).size()) << "the copy alone removes nothing";
+    made.push_back(copy.copy);  // the run's lines name it
+    removeOldCopies(folder.folderWithSeparator(), made, copy.copy);
     EXPECT_EQ(readFile(backups() / copy.copy), log);
     EXPECT_FALSE(fs::exists(backups() / made.front())) << "the oldest the journal names goes";
     for (std::size_t i = 1; i < made.size(); ++i)
         EXPECT_TRUE(fs::exists(backups() / made[i])) << made[i];
+    EXPECT_EQ(namesIn(backups()).size(), kBackupsKept + notMadeHere.size());
     for (const std::string& name : notMadeHere)
         EXPECT_EQ(readFile(backups() / name), "not ours") << name;
 }
@@ -167,7 +170,7 @@ TEST_F(LogBackup, FindsTheLogInAFolderWithAJapaneseName)
     fs::create_directories(japanese);
     writeFile(japanese / "HAMLOG.hdb", log);
 
-    const Backup copy = backUpLog(programFolder, kNoon, {}, host, [] { return false; });
+    const Backup copy = backUpLog(programFolder, kNoon, host, [] { return false; });
     ASSERT_EQ(copy.end, BackupEnd::Made);
     EXPECT_EQ(readFile(japanese / "Tokoroya-backup" / copy.copy), log);
 }
@@ -198,7 +201,7 @@ TEST_F(LogBackup, AStoppedCopyLeavesNothingBehind)
 {
     // A log of several chunks, so that the stop comes while it is copied.
     writeFile(folder.path() / "HAMLOG.hdb", std::string(8u << 20, 'x'));
-    EXPECT_EQ(backUp(kNoon, {}, [] { return true; }).end, BackupEnd::Stopped);
+    EXPECT_EQ(backUp(kNoon, [] { return true; }).end, BackupEnd::Stopped);
     EXPECT_TRUE(namesIn(backups()).empty());
     host.closing = true;
     EXPECT_EQ(backUp(kNoon).end, BackupEnd::Stopped);

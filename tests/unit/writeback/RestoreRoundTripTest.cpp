@@ -140,7 +140,7 @@ TEST(BackupRestore, PuttingTheBackupBackGivesTheLogByteForByteAndTheJournalNames
     ASSERT_GT(dumpLines(dumpBefore).size(), 3u);
 
     NoWindow host;
-    const Backup backup = backUpLog(folder.folderWithSeparator(), localTimeNow(), {}, host, [] { return false; });
+    const Backup backup = backUpLog(folder.folderWithSeparator(), localTimeNow(), host, [] { return false; });
     ASSERT_EQ(backup.end, BackupEnd::Made);
 
     loglib::LogLibrary library;

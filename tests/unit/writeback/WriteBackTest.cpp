@@ -15,6 +15,8 @@
 #include "files/Dbf.h"
 #include "files/LogFiles.h"
 #include "text/Codec.h"
+#include "writeback/LogBackup.h"
+#include "writeback/WriteJournal.h"
 
 namespace tokoroya::coderes::test {
 namespace {
@@ -663,6 +665,43 @@ TEST_F(WriteBack, AWriteBackThatWritesNothingMakesNoBackup)
     EXPECT_EQ(window.status(), finished(1, 0));
     EXPECT_TRUE(backupsIn(window.folder()).empty());
     EXPECT_TRUE(journalLines(window.folder()).empty());
+}
+
+TEST_F(WriteBack, OnlyARunThatWritesMakesTheOldestCopyGo)
+{
+    // Twenty copies of earlier runs, named in the journal.
+    const auto backups = window.folder() / "Tokoroya-backup";
+    std::filesystem::create_directories(backups);
+    std::string journal = "\xEF\xBB\xBF" + writeback::journalHeading();
+    for (int run = 1; run <= writeback::kBackupsKept; ++run) {
+        writeback::JournalEntry entry;
+        entry.writtenAt = "2031/01/01 00:00:00";
+        entry.recordNumber = 1;
+        entry.writeBack = run;
+        entry.copy = writeback::backupFileName(writeback::LocalTime{2031, 1, 1, 0, 0, run});
+        entry.kind = writeback::JournalKind::Written;
+        journal += writeback::journalLine(entry);
+        tokoroya::test::writeFile(backups / entry.copy, "older");
+    }
+    tokoroya::test::writeFile(backups / "Tokoroya-journal.csv", journal);
+    const auto oldest = backups / writeback::backupFileName(writeback::LocalTime{2031, 1, 1, 0, 0, 1});
+
+    // Nothing written: the new copy goes, the oldest stays.
+    window.editRow(0, [](rows::ContactRow& r) { r.log.name = "changed"; });
+    for (int row = 1; row < kListedRows; ++row)
+        window.editRow(row, [](rows::ContactRow& r) { r.checked = false; });
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    clickButton2(window);
+    EXPECT_EQ(backupsIn(window.folder()).size(), static_cast<std::size_t>(writeback::kBackupsKept));
+    EXPECT_TRUE(std::filesystem::exists(oldest));
+
+    // Written: the new copy stays and the oldest makes room.
+    window.editRow(0, [](rows::ContactRow& r) { r.log.name = sjis("山田"); });
+    window.form().Button2->setEnabled(true);
+    clickButton2(window);
+    ASSERT_NE(window.status().find(L"件数 1 】"), std::wstring::npos);
+    EXPECT_EQ(backupsIn(window.folder()).size(), static_cast<std::size_t>(writeback::kBackupsKept));
+    EXPECT_FALSE(std::filesystem::exists(oldest));
 }
 
 TEST_F(WriteBack, AJournalThatCannotBeOpenedStopsTheRunBeforeTheCopyAndAnyWrite)
