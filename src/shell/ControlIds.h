@@ -33,14 +33,15 @@ inline constexpr int kCheckBox8 = 1128;
 inline constexpr int kButton1 = 1131;
 inline constexpr int kButton2 = 1132;
 inline constexpr int kButton3 = 1133;
+inline constexpr int kButton4 = 1134;
 inline constexpr int kEdit1 = 1141;
 inline constexpr int kEdit2 = 1142;
 
-inline constexpr std::array<int, 23> kControlIds{
+inline constexpr std::array<int, 24> kControlIds{
     kPanel1,    kPanel2,    kListView1, kStatusBar1, kLabel1,    kLabel2,    kLabel3,    kLabel4,
     kDateTimePicker1,       kDateTimePicker2,        kCheckBox1, kCheckBox2, kCheckBox3, kCheckBox4,
     kCheckBox5, kCheckBox6, kCheckBox7, kCheckBox8,  kButton1,   kButton2,   kButton3,   kEdit1,
-    kEdit2,
+    kEdit2,     kButton4,
 };
 
 } // namespace tokoroya::shell

@@ -18,7 +18,10 @@
 namespace tokoroya::shell {
 namespace {
 
-constexpr ui::Size kClientSize{785, 454};
+// "元に戻す" stands beside "ログ更新"; the controls right of it moved right
+// by its width and the gap before it.
+constexpr int kTakeBackRoom = 77;
+constexpr ui::Size kClientSize{785 + kTakeBackRoom, 454};
 constexpr int kTopBandHeight = 49;
 constexpr int kBottomBandHeight = 20;
 
@@ -121,32 +124,37 @@ void TForm1::buildControls()
     Button2 = window.addButton(
         top, spec(L"Button2", kButton2, {448, 9, 68, 30}, L"ログ更新",
                   L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。", false));
+    Button4 = window.addButton(
+        top, spec(L"Button4", kButton4, {525, 9, 68, 30}, L"元に戻す",
+                  L"まだ元に戻していない最後の「ログ更新」で書き込んだQTH・CODE・QSLを、書き込む前の値に戻します。 "
+                  L"その後に変更された交信はそのままにします。",
+                  false));
     CheckBox1 = window.addCheckBox(
         top,
-        spec(L"CheckBox1", kCheckBox1, {528, 5, 64, 17}, L"全表示",
+        spec(L"CheckBox1", kCheckBox1, {528 + kTakeBackRoom, 5, 64, 17}, L"全表示",
              L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"),
         false);
     CheckBox4 = window.addCheckBox(
         top,
-        spec(L"CheckBox4", kCheckBox4, {601, 5, 73, 17}, L"QTH空欄",
+        spec(L"CheckBox4", kCheckBox4, {601 + kTakeBackRoom, 5, 73, 17}, L"QTH空欄",
              L"QTHが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
         true);
     CheckBox5 = window.addCheckBox(
         top,
-        spec(L"CheckBox5", kCheckBox5, {684, 5, 80, 17}, L"Code空欄",
+        spec(L"CheckBox5", kCheckBox5, {684 + kTakeBackRoom, 5, 80, 17}, L"Code空欄",
              L"Codeが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
         true);
     CheckBox3 = window.addCheckBox(top,
-                                   spec(L"CheckBox3", kCheckBox3, {528, 24, 102, 17}, L"免許情報なし",
+                                   spec(L"CheckBox3", kCheckBox3, {528 + kTakeBackRoom, 24, 102, 17}, L"免許情報なし",
                                         L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 "
                                         L"当該行の先頭チェックボックスはオフになります。"),
                                    false);
-    Label3 = window.addLabel(top, spec(L"Label3", kLabel3, {631, 26, 7, 13}, L"(", L""));
-    CheckBox8 = window.addCheckBox(top, spec(L"CheckBox8", kCheckBox8, {644, 24, 70, 17}, L"QSL置換", kQslReplaceHint), false);
-    Edit1 = window.addUpperCaseEdit(top, spec(L"Edit1", kEdit1, {717, 23, 16, 21}, L"J", kQslReplaceHint), 1);
-    Label2 = window.addLabel(top, spec(L"Label2", kLabel2, {737, 26, 14, 13}, L"→", L""));
-    Edit2 = window.addUpperCaseEdit(top, spec(L"Edit2", kEdit2, {752, 23, 16, 21}, L"N", kQslReplaceHint), 1);
-    Label4 = window.addLabel(top, spec(L"Label4", kLabel4, {774, 26, 7, 13}, L")", L""));
+    Label3 = window.addLabel(top, spec(L"Label3", kLabel3, {631 + kTakeBackRoom, 26, 7, 13}, L"(", L""));
+    CheckBox8 = window.addCheckBox(top, spec(L"CheckBox8", kCheckBox8, {644 + kTakeBackRoom, 24, 70, 17}, L"QSL置換", kQslReplaceHint), false);
+    Edit1 = window.addUpperCaseEdit(top, spec(L"Edit1", kEdit1, {717 + kTakeBackRoom, 23, 16, 21}, L"J", kQslReplaceHint), 1);
+    Label2 = window.addLabel(top, spec(L"Label2", kLabel2, {737 + kTakeBackRoom, 26, 14, 13}, L"→", L""));
+    Edit2 = window.addUpperCaseEdit(top, spec(L"Edit2", kEdit2, {752 + kTakeBackRoom, 23, 16, 21}, L"N", kQslReplaceHint), 1);
+    Label4 = window.addLabel(top, spec(L"Label4", kLabel4, {774 + kTakeBackRoom, 26, 7, 13}, L")", L""));
     Button3 = window.addButton(top, spec(L"Button3", kButton3, {63, 33, 57, 30}, L"再読込", L"", true, false));
     CheckBox6 = window.addCheckBox(
         top,
@@ -179,6 +187,7 @@ void TForm1::bindEvents()
     CheckBox2->onClick = [this] { CheckBox2Click(); };
     Button1->onClick = [this] { Button1Click(); };
     Button2->onClick = [this] { Button2Click(); };
+    Button4->onClick = [this] { Button4Click(); };
     CheckBox1->onClick = [this] { CheckBox1Click(); };
     CheckBox3->onClick = [this] { CheckBox3Click(); };
     CheckBox4->onClick = [this] { CheckBox1Click(); };
@@ -240,6 +249,7 @@ void TForm1::FormCreate()
     if (!logLibrary.bound())
         logLibrary.bind(programFolder + std::string(loglib::kLibraryFile));
     form->setCaption(kCaption);
+    refreshTakeBack();
     for (const rows::ColumnSpec& column : rows::kColumns)
         ListView1->addColumn(std::wstring(column.caption), column.width);
 
@@ -298,6 +308,7 @@ bool TForm1::runOperation(Operation operation, const std::function<void()>& body
 
 void TForm1::runGuarded(Operation operation, const std::function<void()>& body)
 {
+    Button4->setEnabled(false);
     try {
         OperationScope scope(operation_, operation);
         body();
@@ -306,6 +317,7 @@ void TForm1::runGuarded(Operation operation, const std::function<void()>& body)
     } catch (...) {
         application_.showException(UnknownException{});
     }
+    Button4->setEnabled(takeBackAvailable_);
 }
 
 // The window closes only between operations; one that runs is asked to end

@@ -57,9 +57,11 @@ public:
     void ListView1Change(int row, ui::ItemChange change);
     void CheckBox7Click();
 
-    // --- lookup run and code resolution; write-back --------------------
+    // --- lookup run and code resolution; write-back; take-back ----------
     void Button1Click();
     void Button2Click();
+    // "元に戻す": takes back the newest write-back not yet taken back.
+    void Button4Click();
     // The second half of Button1Click: resolves every row's address to a
     // location code through the master file.
     void resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busyCount);
@@ -80,7 +82,7 @@ public:
     std::unique_ptr<ui::DatePicker> DateTimePicker1, DateTimePicker2;
     std::unique_ptr<ui::CheckBox> CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6,
         CheckBox7, CheckBox8;
-    std::unique_ptr<ui::Button> Button1, Button2, Button3;
+    std::unique_ptr<ui::Button> Button1, Button2, Button3, Button4;
     std::unique_ptr<ui::Edit> Edit1, Edit2;
     std::unique_ptr<ui::ListView> ListView1;
     std::unique_ptr<ui::StatusBar> StatusBar1;
@@ -103,7 +105,7 @@ public:
     // A listing, a lookup run and a write-back each pump messages. While one
     // runs, a re-listing is deferred until it ends (once), other commands are
     // refused, and a close request ends the operation first.
-    enum class Operation { None, Listing, Lookup, WriteBack };
+    enum class Operation { None, Listing, Lookup, WriteBack, TakeBack };
     Operation runningOperation() const { return operation_; }
     // True once the window was asked to close during an operation: the
     // operation must stop calling the log library, close what it opened and
@@ -127,6 +129,10 @@ private:
     // `askAfresh`: Shift was held at the click; every callsign is asked.
     void lookUpAndResolve(bool askAfresh);
     void writeBack();
+    void takeBack();
+    // Reads from the journal whether a write-back can be taken back; Button4
+    // follows it whenever no operation runs.
+    void refreshTakeBack();
     // Sets checkedCount from the rows' marks; when it changed, the status
     // line and the address rule for Button2.
     void recountCheckedRows();
@@ -136,6 +142,7 @@ private:
     std::unique_ptr<RowsView> rowsView_;
 
 
+    bool takeBackAvailable_ = false;
     Operation operation_ = Operation::None;
     bool relistPending_ = false;
     bool closeRequested_ = false;

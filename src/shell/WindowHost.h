@@ -1,6 +1,7 @@
 #pragma once
 // The main window as the operations see it while they run: the status line,
 // the message pump and close requests.
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,19 @@ protected:
 };
 
 using WindowHost = HostOf<rows::OperationHost>;
+
+// The window as the write-back and the take-back see it.
+template <class Interface>
+class LogChangeWindow : public HostOf<Interface> {
+public:
+    using HostOf<Interface>::HostOf;
+
+    void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override
+    {
+        this->form_.application().waitForSignalOrMessage(signal, timeout);
+    }
+    void showProgress(int done, int total) override { this->form_.application().setProgress(done, total); }
+};
 
 // Sets a flag for the length of a scope, also when the scope ends by an
 // exception.

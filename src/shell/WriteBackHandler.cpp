@@ -8,16 +8,15 @@
 namespace tokoroya::shell {
 namespace {
 
-class WriteBackWindow final : public HostOf<writeback::WriteBackHost> {
+class WriteBackWindow final : public LogChangeWindow<writeback::WriteBackHost> {
 public:
-    using HostOf::HostOf;
+    using LogChangeWindow::LogChangeWindow;
 
     writeback::QslReplacement qslReplacement() const override
     {
         return {form_.CheckBox8->checked(), text::wideToSjis(form_.Edit1->text()),
                 text::wideToSjis(form_.Edit2->text())};
     }
-    void showProgress(int done, int total) override { form_.application().setProgress(done, total); }
 };
 
 } // namespace
@@ -43,6 +42,7 @@ void TForm1::writeBack()
     else
         application_.clearProgress();
     Button2->setEnabled(false);
+    refreshTakeBack();
 }
 
 } // namespace tokoroya::shell

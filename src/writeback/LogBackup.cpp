@@ -1,137 +1,98 @@
 #include "writeback/LogBackup.h"
 
-#include "loglib/LogSession.h"
-
 #include <algorithm>
+#include <atomic>
 #include <charconv>
-#include <system_error>
-#include <vector>
+#include <set>
+#include <thread>
 
-#include "text/Codec.h"
+#include "loglib/LogSession.h"
+#include "writeback/Files.h"
 
 namespace tokoroya::writeback {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kNamePrefix = "HAMLOG-";
 constexpr std::string_view kNameSuffix = ".hdb";
 constexpr std::string_view kPartialSuffix = ".part";
 constexpr int kMostCopiesInOneSecond = 1000;
+// How often the window is served while the copy runs.
+constexpr std::chrono::milliseconds kPumpInterval{30};
 
 bool allDigits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// When copies were taken and in which order: the stamp "yyyymmdd-hhmmss",
-// then the sequence within its second.
-struct CopyOrder {
-    std::string stamp;
-    int sequence = 1;
-    auto operator<=>(const CopyOrder&) const = default;
-};
-
-std::optional<CopyOrder> copyOrderOf(std::string_view name)
+// The first name of this second that no file (whole or partial) has yet.
+std::optional<std::string> freeCopyName(const std::string& folder, const LocalTime& now)
 {
-    if (!name.starts_with(kNamePrefix) || !name.ends_with(kNameSuffix))
-        return std::nullopt;
-    name.remove_prefix(kNamePrefix.size());
-    name.remove_suffix(kNameSuffix.size());
-    constexpr std::size_t kStampLength = 15;  // yyyymmdd-hhmmss
-    if (name.size() < kStampLength || name[8] != '-' || !allDigits(name.substr(0, 8)) ||
-        !allDigits(name.substr(9, 6)))
-        return std::nullopt;
-    CopyOrder order{std::string(name.substr(0, kStampLength))};
-    const std::string_view rest = name.substr(kStampLength);
-    if (rest.empty())
-        return order;
-    const std::string_view number = rest.substr(1);
-    if (rest[0] != '-' || !allDigits(number) || number[0] == '0' || number.size() > 9)
-        return std::nullopt;
-    std::from_chars(number.data(), number.data() + number.size(), order.sequence);
-    if (order.sequence < 2)
-        return std::nullopt;
-    return order;
-}
-
-// A file's name as the platform gives it; the names looked for are ASCII.
-std::string fileNameOf(const fs::path& path)
-{
-#ifdef _WIN32
-    return text::wideToSjis(path.filename().wstring());
-#else
-    return path.filename().string();
-#endif
-}
-
-// The first name of this second that no file has yet.
-std::optional<fs::path> freeCopyPath(const fs::path& folder, const LocalTime& now)
-{
+    const std::vector<std::string> names = files::fileNamesIn(folder);
+    const std::set<std::string> taken(names.begin(), names.end());
     for (int sequence = 1; sequence <= kMostCopiesInOneSecond; ++sequence) {
-        fs::path candidate = folder / backupFileName(now, sequence);
-        std::error_code error;
-        if (!fs::exists(candidate, error) && !error)
+        std::string candidate = backupFileName(now, sequence);
+        if (!taken.contains(candidate) && !taken.contains(candidate + std::string(kPartialSuffix))
+            && !files::isFile(folder + candidate))
             return candidate;
     }
     return std::nullopt;
 }
 
-// Copies under a temporary name first, so that a copy cut short (a full
-// disk) never looks like a backup.
-bool copyWhole(const fs::path& source, const fs::path& target)
+int percentOf(const files::CopyProgress& progress)
 {
-    fs::path partial = target;
-    partial += kPartialSuffix.data();
-    std::error_code error;
-    const bool copied = fs::copy_file(source, partial, fs::copy_options::overwrite_existing, error) && !error;
-    const auto sourceSize = fs::file_size(source, error);
-    const bool whole = copied && !error && fs::file_size(partial, error) == sourceSize && !error;
-    if (whole) {
-        fs::rename(partial, target, error);
-        if (!error)
-            return true;
-    }
-    fs::remove(partial, error);
-    return false;
+    const std::uint64_t total = progress.total;
+    if (total == 0)
+        return -1;
+    return static_cast<int>(std::min<std::uint64_t>(100, progress.copied * 100 / total));
 }
 
-// Removes the oldest copies this module made beyond the newest kBackupsKept.
-// A copy that cannot be removed stays; the backup just made is good all the
-// same.
-void removeOldCopies(const fs::path& folder)
+// Runs the copy on a thread of its own and serves the window meanwhile:
+// the status line and the task-bar button show how far it is.
+files::CopyEnd copyWhileServingWindow(const std::string& source, const std::string& target, LogChangeHost& host,
+                                      const std::function<bool()>& stopAsked)
 {
-    std::vector<std::pair<CopyOrder, fs::path>> copies;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        std::error_code kindError;
-        if (!entry->is_regular_file(kindError) || kindError)
-            continue;
-        if (auto order = copyOrderOf(fileNameOf(entry->path())))
-            copies.emplace_back(std::move(*order), entry->path());
+    files::CopyProgress progress;
+    platform::WakeSignal finished;
+    std::atomic<bool> done{false};
+    files::CopyEnd end = files::CopyEnd::Failed;
+    std::thread copier([&] {
+        end = files::copyToNewFile(source, target, progress);
+        done = true;
+        finished.notify();
+    });
+    int shown = -2;
+    bool stopped = false;
+    while (!done) {
+        const int percent = percentOf(progress);
+        if (percent != shown) {
+            shown = percent;
+            host.showStatus(std::wstring(kBackupRunningStatus)
+                            + (percent < 0 ? std::wstring() : L"  " + std::to_wstring(percent) + L"%"));
+            host.showProgress(std::max(percent, 0), 100);
+        }
+        host.processMessages();
+        if (host.closeRequested() || stopAsked())
+            stopped = progress.cancel = true;
+        if (!done)
+            host.waitForSignalOrMessage(finished, kPumpInterval);
     }
-    if (copies.size() <= static_cast<std::size_t>(kBackupsKept))
-        return;
-    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto surplus = copies.size() - static_cast<std::size_t>(kBackupsKept);
-    for (std::size_t index = 0; index < surplus; ++index)
-        fs::remove(copies[index].second, error);
+    copier.join();
+    // A copy that ended before it heard the stop is not wanted either.
+    if (stopped && end == files::CopyEnd::Copied) {
+        files::removeFile(target);
+        return files::CopyEnd::Cancelled;
+    }
+    return end;
 }
 
 } // namespace
 
-fs::path nativePath(std::string_view sjisPath)
+std::string backupFolder(std::string_view programFolder)
 {
-#ifdef _WIN32
-    return fs::path(text::sjisToWide(sjisPath));
-#else
-    return fs::path(text::sjisToUtf8(sjisPath));
-#endif
-}
-
-fs::path backupFolder(std::string_view programFolder)
-{
-    return nativePath(programFolder) / std::string(kBackupFolderName);
+    std::string folder(programFolder);
+    folder.append(kBackupFolderName);
+    folder += files::kSeparator;
+    return folder;
 }
 
 std::string backupFileName(const LocalTime& time, int sequence)
@@ -148,24 +109,77 @@ std::string backupFileName(const LocalTime& time, int sequence)
 
 bool isBackupFileName(std::string_view name)
 {
-    return copyOrderOf(name).has_value();
+    if (!name.starts_with(kNamePrefix) || !name.ends_with(kNameSuffix))
+        return false;
+    name.remove_prefix(kNamePrefix.size());
+    name.remove_suffix(kNameSuffix.size());
+    constexpr std::size_t kStampLength = 15;  // yyyymmdd-hhmmss
+    if (name.size() < kStampLength || name[8] != '-' || !allDigits(name.substr(0, 8)) ||
+        !allDigits(name.substr(9, 6)))
+        return false;
+    const std::string_view rest = name.substr(kStampLength);
+    if (rest.empty())
+        return true;
+    const std::string_view number = rest.substr(1);
+    if (rest[0] != '-' || !allDigits(number) || number[0] == '0' || number.size() > 9)
+        return false;
+    int sequence = 0;
+    std::from_chars(number.data(), number.data() + number.size(), sequence);
+    return sequence >= 2;
 }
 
-std::optional<fs::path> backUpLog(std::string_view programFolder, const LocalTime& now)
+std::vector<std::string> copiesToRemove(const std::vector<std::string>& copiesMade,
+                                        const std::vector<std::string>& present, std::string_view justMade, int kept)
 {
-    const fs::path log = nativePath(programFolder) / std::string(loglib::kLogFile);
-    std::error_code error;
-    if (!fs::is_regular_file(log, error) || error)
-        return std::nullopt;
-    const fs::path folder = backupFolder(programFolder);
-    fs::create_directories(folder, error);
-    if (error)
-        return std::nullopt;
-    const auto target = freeCopyPath(folder, now);
-    if (!target || !copyWhole(log, *target))
-        return std::nullopt;
-    removeOldCopies(folder);
-    return target;
+    const std::set<std::string> there(present.begin(), present.end());
+    std::vector<std::string> older;
+    for (const std::string& copy : copiesMade) {
+        if (copy != justMade && there.contains(copy))
+            older.push_back(copy);
+    }
+    // The copy just made is one of the kept.
+    const auto olderKept = static_cast<std::size_t>(std::max(kept - 1, 0));
+    if (older.size() <= olderKept)
+        return {};
+    older.resize(older.size() - olderKept);
+    return older;
+}
+
+Backup backUpLog(std::string_view programFolder, const LocalTime& now, LogChangeHost& host,
+                 const std::function<bool()>& stopAsked)
+{
+    const std::string log = std::string(programFolder) + std::string(loglib::kLogFile);
+    const std::string folder = backupFolder(programFolder);
+    if (!files::isFile(log) || !files::makeFolder(folder))
+        return {};
+    const auto name = freeCopyName(folder, now);
+    if (!name)
+        return {};
+    const std::string partial = folder + *name + std::string(kPartialSuffix);
+    const files::CopyEnd end = copyWhileServingWindow(log, partial, host, stopAsked);
+    if (end == files::CopyEnd::Cancelled)
+        return {BackupEnd::Stopped, {}};
+    const auto copiedSize = files::fileSize(partial);
+    if (end != files::CopyEnd::Copied || !copiedSize || copiedSize != files::fileSize(log)
+        || !files::renameToNew(partial, folder + *name)) {
+        files::removeFile(partial);
+        return {};
+    }
+    return {BackupEnd::Made, *name};
+}
+
+void removeOldCopies(std::string_view programFolder, const std::vector<std::string>& copiesMade,
+                     std::string_view justMade)
+{
+    const std::string folder = backupFolder(programFolder);
+    for (const std::string& name : copiesToRemove(copiesMade, files::fileNamesIn(folder), justMade))
+        files::removeFile(folder + name);
+}
+
+void removeCopy(std::string_view programFolder, std::string_view copy)
+{
+    if (isBackupFileName(copy))
+        files::removeFile(backupFolder(programFolder) + std::string(copy));
 }
 
 } // namespace tokoroya::writeback

@@ -1,18 +1,28 @@
 #pragma once
-// A copy of the log taken before the write-back changes it, so that every
-// write can be undone by putting the copy back in place of the log.
+// A copy of the log taken before the write-back or the take-back changes
+// it, so that every change can also be undone by putting the copy back in
+// place of the log.
 //
 // The copies go into a folder beside the log, "Tokoroya-backup", named
 // "HAMLOG-yyyymmdd-hhmmss.hdb" after the local time they were taken (a
 // second copy within the same second gets "-2", "-3", ... before ".hdb").
-// The newest kBackupsKept copies stay; older ones that this module made are
-// removed. Nothing else in that folder is ever touched.
-#include <filesystem>
+// The copy is made before the log library opens the log, on a thread of its
+// own while the window keeps answering, under a temporary name that becomes
+// the copy's only once it is whole and on the disk.
+//
+// The newest kBackupsKept copies stay. Which copies this program made, and
+// in which order, the journal tells (every line names the copy made before
+// its run): older copies it names are removed, never the one just made,
+// whatever the clock or the names say; nothing else in the folder is ever
+// touched.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "writeback/LocalTime.h"
+#include "writeback/LogChangeHost.h"
 
 namespace tokoroya::writeback {
 
@@ -23,13 +33,14 @@ inline constexpr int kBackupsKept = 20;
 // nothing.
 inline constexpr std::wstring_view kBackupFailedStatus =
     L" ログのバックアップが作成できないため、ログを更新しませんでした。 （ ディスクの空き容量と書き込み権限を確認してください ）";
-
-// A path given as Shift-JIS text, as the platform's file functions take it.
-std::filesystem::path nativePath(std::string_view sjisPath);
+inline constexpr std::wstring_view kBackupFailedForTakeBackStatus =
+    L" ログのバックアップが作成できないため、元に戻しませんでした。 （ ディスクの空き容量と書き込み権限を確認してください ）";
+// While the copy runs; with its percentage where the platform tells it.
+inline constexpr std::wstring_view kBackupRunningStatus = L" ログのバックアップを作成中...";
 
 // The backup folder of the log in `programFolder` (Shift-JIS, with its
-// trailing separator).
-std::filesystem::path backupFolder(std::string_view programFolder);
+// trailing separator), with its own trailing separator.
+std::string backupFolder(std::string_view programFolder);
 
 // The name of the `sequence`-th copy taken within the second `time`
 // (sequence 1 is the first and carries no number).
@@ -38,10 +49,36 @@ std::string backupFileName(const LocalTime& time, int sequence = 1);
 // True for the names backupFileName makes, and only for them.
 bool isBackupFileName(std::string_view name);
 
+// Of the copies present in the folder, those the rotation removes: the
+// oldest of `copiesMade` (oldest first, as the journal names them) beyond
+// the newest `kept`, counting the copy `justMade`, which always stays.
+// Names present that `copiesMade` does not hold are never chosen.
+std::vector<std::string> copiesToRemove(const std::vector<std::string>& copiesMade,
+                                        const std::vector<std::string>& present, std::string_view justMade,
+                                        int kept = kBackupsKept);
+
+enum class BackupEnd { Made, Failed, Stopped };
+
+struct Backup {
+    BackupEnd end = BackupEnd::Failed;
+    std::string copy;  // the copy's file name, when made
+};
+
 // Copies programFolder + "HAMLOG.hdb" into the backup folder (made when
-// missing), then removes the copies beyond the newest kBackupsKept. Returns
-// the copy, or nullopt when the log is missing or the copy could not be
-// written whole (no rights, disk full); no partial copy is left behind then.
-std::optional<std::filesystem::path> backUpLog(std::string_view programFolder, const LocalTime& now);
+// missing), showing its progress. Failed when the log is missing or the
+// copy could not be written whole (no rights, disk full); Stopped when the
+// window was asked to close or `stopAsked` answered true meanwhile. No
+// partial copy is left behind then.
+Backup backUpLog(std::string_view programFolder, const LocalTime& now, LogChangeHost& host,
+                 const std::function<bool()>& stopAsked);
+
+// After a run that changed the log: removes what the rotation chooses among
+// `copiesMade`, keeping `justMade`.
+void removeOldCopies(std::string_view programFolder, const std::vector<std::string>& copiesMade,
+                     std::string_view justMade);
+
+// Removes a copy this run made but turned out not to need (it changed
+// nothing); the older copies stay as they were.
+void removeCopy(std::string_view programFolder, std::string_view copy);
 
 } // namespace tokoroya::writeback

@@ -1,31 +1,33 @@
 #include "writeback/WriteBack.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "loglib/Blocks.h"
 #include "loglib/LogRecord.h"
 #include "loglib/LogSession.h"
 #include "text/SjisText.h"
+#include "writeback/JournalHistory.h"
 #include "writeback/LogBackup.h"
+#include "writeback/RecordUpdate.h"
 #include "writeback/WriteJournal.h"
 
 namespace tokoroya::writeback {
 namespace {
 
-// THW_update's two constant arguments.
-constexpr std::int32_t kUpdateMode = 16;
-constexpr std::int32_t kUpdateFieldCount = 17;
-
 // How one row went.
-enum class RowEnd { PassedOver, ReachedUpdate, NotBackedUp, NotJournaled };
+enum class RowEnd { PassedOver, ReachedUpdate, NotJournaled };
 
 class WriteBack {
 public:
-    WriteBack(const std::string& folder, loglib::LogSession& log, rows::ContactRows& rows,
+    WriteBack(WriteJournal& journal, const std::string& copy, loglib::LogSession& log, rows::ContactRows& rows,
               const rows::Counters& counters, WriteBackHost& host)
-        : folder_(folder), journal_(folder), log_(log), rows_(rows), counters_(counters), host_(host)
+        : journal_(journal),
+          number_(nextWriteBackNumber(journal.entries())),
+          copy_(copy),
+          record_(log),
+          rows_(rows),
+          counters_(counters),
+          host_(host)
     {
     }
 
@@ -35,10 +37,6 @@ public:
         for (int row = 0; row < rowCount; ++row) {
             const RowEnd end = writeRow(row);
             host_.showProgress(row + 1, rowCount);
-            if (end == RowEnd::NotBackedUp) {
-                host_.showStatus(std::wstring(kBackupFailedStatus));
-                return WriteBackEnd::NotBackedUp;
-            }
             if (end == RowEnd::NotJournaled) {
                 host_.showStatus(journalFailedStatus(writtenCount_));
                 return WriteBackEnd::NotJournaled;
@@ -51,6 +49,8 @@ public:
         return WriteBackEnd::Finished;
     }
 
+    int writtenCount() const { return writtenCount_; }
+
 private:
     RowEnd writeRow(int row)
     {
@@ -62,41 +62,39 @@ private:
             rows_.setChecked(row, false);
             return RowEnd::PassedOver;
         }
-        if (!log_.read(listed.recordNumber, *recordRead_))
-            return RowEnd::PassedOver;
-        unsigned char* block = log_.database().data();
-        loglib::prepareUpdateBuffers(block, savedCopy_->data(), recordRead_->data());
-        const auto logged = loglib::readLogRecord(block);
+        const auto logged = record_.read(listed.recordNumber);
         if (!logged || !recordMatchesRow(*logged, listed.log))
             return RowEnd::PassedOver;
 
         const std::string newQth(text::cutBytes(listed.licenceAddress(), logged->qthMaxLength));
+        unsigned char* block = record_.image();
         const auto writtenQth = loglib::writeQth(block, textToWrite(newQth, logged->qth));
         if (!writtenQth)
             return RowEnd::PassedOver;
         const std::string newCode(text::cutBytes(listed.foundCode, loglib::record::kCodeMaxBytes));
-        std::string writtenCode = loglib::writeCode(block, textToWrite(newCode, logged->code));
+        std::string writtenCode =
+            loglib::writeCode(block, codeToWrite(newCode, logged->code, *writtenQth != logged->qth));
         const auto newQsl = replacedQsl(host_.qslReplacement(), newQth, logged->qsl);
         if (newQsl)
             loglib::writeQsl(block, *newQsl);
 
-        if (!backedUp_) {
-            // The log as it was before this run's first write.
-            if (!backUpLog(folder_, localTimeNow()))
-                return RowEnd::NotBackedUp;
-            backedUp_ = true;
-        }
-        std::int32_t fieldCount = kUpdateFieldCount;
-        const std::int32_t result =
-            log_.api().THW_update(block, savedCopy_->data(), listed.recordNumber, kUpdateMode, &fieldCount);
-        if (result != 0) {
+        if (!record_.update()) {
             host_.processMessages();
             return RowEnd::ReachedUpdate;
         }
         const std::string writtenQsl = newQsl ? *newQsl : logged->qsl;
-        const bool journaled = journal_.append({localTimeNow(), listed.recordNumber, logged->call, logged->date,
-                                                logged->time, logged->qth, logged->code, logged->qsl, *writtenQth,
-                                                writtenCode, writtenQsl});
+        const bool journaled = journal_.append(JournalEntry{
+            .writtenAt = readableStamp(localTimeNow()),
+            .kind = JournalKind::Written,
+            .recordNumber = listed.recordNumber,
+            .call = logged->call,
+            .date = logged->date,
+            .time = logged->time,
+            .before = {logged->qth, logged->code, logged->qsl},
+            .after = {*writtenQth, writtenCode, writtenQsl},
+            .writeBack = number_,
+            .copy = copy_,
+        });
         std::optional<std::string> shownQsl;
         if (newQsl && *newQsl != logged->qsl)
             shownQsl = *newQsl;
@@ -109,17 +107,51 @@ private:
         return RowEnd::ReachedUpdate;
     }
 
-    const std::string& folder_;
-    WriteJournal journal_;
-    bool backedUp_ = false;
-    loglib::LogSession& log_;
+    WriteJournal& journal_;
+    const int number_;
+    const std::string& copy_;
+    RecordUpdate record_;
     rows::ContactRows& rows_;
     const rows::Counters& counters_;
     WriteBackHost& host_;
-    std::unique_ptr<loglib::DatabaseBlock> savedCopy_ = std::make_unique<loglib::DatabaseBlock>();
-    std::unique_ptr<loglib::LogRecordBuffer> recordRead_ = std::make_unique<loglib::LogRecordBuffer>();
     std::int32_t writtenCount_ = 0;
 };
+
+bool anyRowChecked(const rows::ContactRows& rows)
+{
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).checked)
+            return true;
+    }
+    return false;
+}
+
+// Opens the log and writes the rows; `journal` is null only when no row is
+// checked, so that nothing can be written.
+WriteBackEnd openAndWrite(const loglib::LogLibrary& library, const std::string& folder, WriteJournal* journal,
+                          const std::string& copy, rows::ContactRows& rows, const rows::Counters& counters,
+                          WriteBackHost& host)
+{
+    auto log = loglib::LogSession::open(library.api(), folder);
+    if (!log) {
+        removeCopy(folder, copy);
+        host.showStatus(std::wstring(loglib::message::kDatabaseNotOpened));
+        return WriteBackEnd::NotOpened;
+    }
+    if (!journal) {
+        host.showStatus(counters.text() + L"  【 更新終了  件数 0 】");
+        return WriteBackEnd::Finished;
+    }
+    WriteBack run(*journal, copy, *log, rows, counters, host);
+    const WriteBackEnd end = run.writeCheckedRows();
+    // Only a run that changed the log needs its copy, and only then do the
+    // older ones make room for it.
+    if (run.writtenCount() == 0)
+        removeCopy(folder, copy);
+    else
+        removeOldCopies(folder, copiesMade(journal->entries()), copy);
+    return end;
+}
 
 } // namespace
 
@@ -127,12 +159,31 @@ WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::stri
                               rows::ContactRows& rows, const rows::Counters& counters, WriteBackHost& host)
 {
     // A folder too long for the library's path buffer cannot be opened.
-    auto log = library.bound() ? loglib::LogSession::open(library.api(), folder) : std::nullopt;
-    if (!log) {
+    if (!library.bound() || !loglib::pathInFolder(folder, loglib::kDatabaseName)) {
         host.showStatus(std::wstring(loglib::message::kDatabaseNotOpened));
         return WriteBackEnd::NotOpened;
     }
-    return WriteBack(folder, *log, rows, counters, host).writeCheckedRows();
+    if (!anyRowChecked(rows))
+        return openAndWrite(library, folder, nullptr, {}, rows, counters, host);
+
+    // The journal first: a write it could not name is never made.
+    auto journal = WriteJournal::open(folder);
+    if (!journal) {
+        host.showStatus(std::wstring(kJournalNotOpenedStatus));
+        return WriteBackEnd::NotJournaled;
+    }
+    // The copy before the library opens the log, so it never depends on
+    // how the library shares the file.
+    const Backup backup = backUpLog(folder, localTimeNow(), host, [] { return false; });
+    if (backup.end == BackupEnd::Stopped || host.closeRequested()) {
+        removeCopy(folder, backup.copy);
+        return WriteBackEnd::Closing;
+    }
+    if (backup.end == BackupEnd::Failed) {
+        host.showStatus(std::wstring(kBackupFailedStatus));
+        return WriteBackEnd::NotBackedUp;
+    }
+    return openAndWrite(library, folder, &*journal, backup.copy, rows, counters, host);
 }
 
 } // namespace tokoroya::writeback

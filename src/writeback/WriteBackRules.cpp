@@ -26,6 +26,11 @@ std::string_view textToWrite(std::string_view newText, std::string_view oldText)
     return newText.empty() ? oldText : newText;
 }
 
+std::string_view codeToWrite(std::string_view newCode, std::string_view oldCode, bool qthChanged)
+{
+    return newCode.empty() && !qthChanged ? oldCode : newCode;
+}
+
 std::optional<std::string> replacedQsl(const QslReplacement& replacement, std::string_view newQth,
                                        std::string_view oldQsl)
 {

@@ -25,6 +25,12 @@ bool recordMatchesRow(const loglib::LogFields& record, const loglib::LogFields& 
 // wipes a text the log holds.
 std::string_view textToWrite(std::string_view newText, std::string_view oldText);
 
+// What the Code field receives. A Code found is written. Without one the
+// old Code stays only while the QTH stays: a Code beside a QTH that changed
+// described the old place, so it gives way to an empty Code (the journal
+// keeps it).
+std::string_view codeToWrite(std::string_view newCode, std::string_view oldCode, bool qthChanged);
+
 // The QSL letter replacement for stations without a licence record.
 struct QslReplacement {
     bool enabled = false;  // "QSL置換" is checked

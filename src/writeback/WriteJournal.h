@@ -1,20 +1,35 @@
 #pragma once
-// The journal of the write-back: one line for every record written, in the
-// backup folder beside the log, so that a user can see afterwards what was
-// changed, when, and what the fields held before.
+// The journal of every record the write-back wrote and "元に戻す" put back,
+// in the backup folder beside the log: a user sees in it what was changed,
+// when, and what the fields held before; "元に戻す" reads in it what to put
+// back.
 //
 // The file is "Tokoroya-journal.csv": CSV in UTF-8 with a byte-order mark
 // and CR LF line ends (as spreadsheet programs and Notepad on Windows read
-// it), a heading line first, and then lines are only ever appended.
-#include <filesystem>
+// it), a heading line first, and then lines are only ever appended. Every
+// line names the write-back it belongs to (its number), what was done, and
+// the copy of the log made before that run. Its last column holds the
+// changed fields' exact Shift-JIS bytes, since the readable UTF-8 columns
+// cannot carry every byte sequence a log may hold.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "writeback/LocalTime.h"
+#include "writeback/Files.h"
 
 namespace tokoroya::writeback {
 
 inline constexpr std::string_view kJournalFileName = "Tokoroya-journal.csv";
+
+// The status line when the journal cannot be opened before a write-back or
+// a take-back: nothing is written then.
+inline constexpr std::wstring_view kJournalNotOpenedStatus =
+    L" 更新記録（Tokoroya-journal.csv）が開けないため、ログを更新しませんでした。 "
+    L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）";
+inline constexpr std::wstring_view kJournalNotOpenedForTakeBackStatus =
+    L" 更新記録（Tokoroya-journal.csv）が開けないため、元に戻しませんでした。 "
+    L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）";
 
 // The status line when a line could not be added to the journal: the
 // write-back stops before the next record, so that no write goes
@@ -23,19 +38,38 @@ inline constexpr std::wstring_view kJournalFailedStatusFormat =
     L" 更新記録（Tokoroya-journal.csv）に書き込めないため、ログ更新を中止しました。  更新済み件数 %d";
 std::wstring journalFailedStatus(int written);
 
-// One record written. Texts are Shift-JIS, as the log holds them.
+enum class JournalKind {
+    Written,    // "ログ更新": the write-back wrote the record
+    PutBack,    // "元に戻す": the record got back what it held before
+    TakenBack,  // "元に戻す完了": the write-back is taken back; no record
+};
+
+// The three fields the write-back changes. Shift-JIS, as the log holds them.
+struct ChangedFields {
+    std::string qth;
+    std::string code;
+    std::string qsl;
+    bool operator==(const ChangedFields&) const = default;
+};
+
+// One line. Texts are Shift-JIS, as the log holds them.
 struct JournalEntry {
-    LocalTime writtenAt;
+    std::string writtenAt;  // "yyyy/mm/dd hh:mm:ss"
+    JournalKind kind = JournalKind::Written;
     int recordNumber = 0;
     std::string call;
     std::string date;
     std::string time;
-    std::string qthBefore;
-    std::string codeBefore;
-    std::string qslBefore;
-    std::string qthAfter;
-    std::string codeAfter;
-    std::string qslAfter;
+    ChangedFields before;
+    ChangedFields after;
+    // The write-back's number: its own for Written, the one taken back for
+    // PutBack and TakenBack. 0 for lines of the program's first version,
+    // which named none; those cannot be taken back.
+    int writeBack = 0;
+    // The copy of the log made before the run that wrote this line (a file
+    // name in the backup folder); empty for none.
+    std::string copy;
+    bool operator==(const JournalEntry&) const = default;
 };
 
 // The heading line and the line of one entry, in UTF-8 with CR LF.
@@ -45,21 +79,41 @@ std::string journalLine(const JournalEntry& entry);
 // leading or trailing spaces; quotes inside are doubled.
 std::string csvField(std::string_view utf8);
 
+// The entries of a journal file's bytes. The heading, lines that are not
+// whole and lines this program did not write are left out.
+std::vector<JournalEntry> readJournal(std::string_view bytes);
+
+// programFolder + the backup folder + the journal's name.
+std::string journalPath(std::string_view programFolder);
+// The entries of the journal of the log in `programFolder`, read without
+// holding the file; none when there is no journal.
+std::vector<JournalEntry> readJournalOf(std::string_view programFolder);
+
 class WriteJournal {
 public:
-    // The journal of the log in `programFolder` (Shift-JIS, with its
-    // trailing separator). Nothing is opened until the first append.
-    explicit WriteJournal(std::string_view programFolder);
+    // Opens the journal of the log in `programFolder` (Shift-JIS, with its
+    // trailing separator) for appending and holds it until the object goes,
+    // making the folder and the file (with its byte-order mark and heading)
+    // when missing, and ending a last line left cut short. nullopt when it
+    // cannot be opened: another program holds it, or it cannot be made.
+    static std::optional<WriteJournal> open(std::string_view programFolder);
 
-    // Adds the entry's line, making the folder and the file (with its
-    // byte-order mark and heading) when missing. The line is on the disk
-    // when this returns true; false when it could not be written whole.
+    // Every entry the journal holds, those appended through this object
+    // included.
+    const std::vector<JournalEntry>& entries() const { return entries_; }
+
+    // Adds the entry's line. The line is on the disk when this returns
+    // true; false when it could not be written whole.
     bool append(const JournalEntry& entry);
 
-    const std::filesystem::path& path() const { return path_; }
-
 private:
-    std::filesystem::path path_;
+    WriteJournal(files::AppendFile file, std::vector<JournalEntry> entries)
+        : file_(std::move(file)), entries_(std::move(entries))
+    {
+    }
+
+    files::AppendFile file_;
+    std::vector<JournalEntry> entries_;
 };
 
 } // namespace tokoroya::writeback

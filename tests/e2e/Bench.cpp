@@ -11,9 +11,15 @@
 //            and time per row, beside the same day with 300 distinct ones;
 //   kept     that day looked up again with every answer kept beside the
 //            program: requests and time per row, beside its first lookup
-//            with none kept.
+//            with none kept;
+//   backup   the copy of a 200,000-contact log that a write-back makes first,
+//            beside a plain CopyFileW of the same file;
+//   takeback "元に戻す" of 300 records, beside the write-back of the same
+//            records.
+// "e2e_bench backup takeback" runs only the figures named.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +30,7 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "files/Csv.h"
 #include "files/Generator.h"
 #include "files/LogFiles.h"
 #include "loglib/LogLibrary.h"
@@ -293,15 +300,125 @@ void benchKeptAnswers()
                 empty.requests, empty.perRow * 1000, kept.perRow / empty.perRow);
 }
 
+// Waits until the status line holds `text`; throws with `what` otherwise.
+void waitForStatusText(ProgramUnderTest& program, const std::wstring& text, const char* what)
+{
+    if (!program.waitUntil([&] { return program.status().find(text) != std::wstring::npos; }, std::chrono::minutes(5)))
+        throw std::runtime_error(std::string(what) + " did not end: " + text::wideToUtf8(program.status()));
+}
+
+void benchBackup()
+{
+    // A 200,000-contact log with today's one contact to write after it.
+    HamlogFolder folder;
+    folder.installProgram();
+    folder.installLogLibrary();
+    hamlog::GeneratorSettings settings;
+    settings.count = 200000;
+    settings.start = {2020, 1, 1};
+    settings.perDay = 200;
+    settings.seed = 7;
+    hamlog::generateLog(folder.path(), settings);
+    auto contacts = hamlog::readLog(hamlog::logPath(folder.path()));
+    const std::string fixtures = "/tmp/tokoroya-bench-backup.csv";
+    test::writeFile("Z:" + fixtures, callsign(0) + ",address,東京都千代田区\n");
+    contacts.push_back(hamlog::contactsFromCsv("CALL,DATE,TIME\n" + callsign(0) + "," + dateText(today()) + ",09:00J\n")[0]);
+    hamlog::writeLog(hamlog::logPath(folder.path()), contacts);
+    folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    const auto logSize = std::filesystem::file_size(hamlog::logPath(folder.path()));
+
+    // Baseline: the same file copied by a plain CopyFileW.
+    const auto plainTarget = folder.path() / "plain-copy.hdb";
+    const auto plainStart = Clock::now();
+    if (!CopyFileW(hamlog::logPath(folder.path()).wstring().c_str(), plainTarget.wstring().c_str(), TRUE))
+        throw std::runtime_error("the plain copy failed");
+    const double plain = seconds(Clock::now() - plainStart);
+    DeleteFileW(plainTarget.wstring().c_str());
+
+    LicenceStandin standin({fixtures});
+    ProgramUnderTest program(folder);
+    postClick(program.control(L"Button1"));
+    waitForStatusText(program, L"免許情報検索を終了しました", "the lookup run");
+    double longestGap = 0;
+    double copy = 0;
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    {
+        ResponsivenessProbe probe(program.window());
+        const auto start = Clock::now();
+        // The copy ends where the first row is written.
+        waitForStatusText(program, L"件数 1", "the write-back");
+        copy = seconds(Clock::now() - start);
+        longestGap = probe.longestMilliseconds();
+    }
+    DeleteFileA(("Z:" + fixtures).c_str());
+    std::printf("backup copy of a %.1f MB log of 200001 contacts before a write-back, real window: %.3f s "
+                "(from OK to the first row written)\n",
+                static_cast<double>(logSize) / 1e6, copy);
+    std::printf("  baseline plain CopyFileW of the same file: %.3f s   ratio %.2f\n", plain, copy / plain);
+    std::printf("  longest wait for the window to answer during the copy: %.1f ms\n", longestGap);
+}
+
+void benchTakeBack()
+{
+    constexpr int kRows = 300;
+    const std::string fixtures = "/tmp/tokoroya-bench-takeback.csv";
+    std::vector<std::string> calls;
+    for (int n = 0; n < kRows; ++n)
+        calls.push_back(callsign(n));
+    HamlogFolder folder;
+    prepareDay(folder, calls, fixtures);
+    LicenceStandin standin({fixtures});
+    ProgramUnderTest program(folder);
+    postClick(program.control(L"Button1"));
+    waitForStatusText(program, L"免許情報検索を終了しました", "the lookup run");
+    const std::string before = folder.dumpLog();
+
+    const auto writeStart = Clock::now();
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    waitForStatusText(program, L"更新終了", "the write-back");
+    const double writeBack = seconds(Clock::now() - writeStart);
+    const std::string written = text::wideToUtf8(program.status());
+
+    const auto takeBackStart = Clock::now();
+    postClick(program.control(L"Button4"));
+    program.answerConfirmation(true);
+    waitForStatusText(program, L"元に戻す終了", "the take-back");
+    const double takeBack = seconds(Clock::now() - takeBackStart);
+    const std::string takenBack = text::wideToUtf8(program.status());
+    DeleteFileA(("Z:" + fixtures).c_str());
+    if (folder.dumpLog() != before)
+        throw std::runtime_error("the take-back did not give the log back");
+
+    std::printf("take-back of %d records, real window: %.3f s, %.2f ms per record (with its copy, the journal and"
+                " the listing after it): %s\n",
+                kRows, takeBack, takeBack * 1000 / kRows, takenBack.c_str());
+    std::printf("  baseline write-back of the same records: %.3f s, %.2f ms per record (%s)   ratio %.2f\n",
+                writeBack, writeBack * 1000 / kRows, written.c_str(), takeBack / writeBack);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     try {
-        benchListing();
-        benchLookupAndWorkflow();
-        benchLookupReuse();
-        benchKeptAnswers();
+        const std::vector<std::string> chosen(argv + 1, argv + argc);
+        const auto wanted = [&](const char* name) {
+            return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+        };
+        if (wanted("listing"))
+            benchListing();
+        if (wanted("lookup"))
+            benchLookupAndWorkflow();
+        if (wanted("reuse"))
+            benchLookupReuse();
+        if (wanted("kept"))
+            benchKeptAnswers();
+        if (wanted("backup"))
+            benchBackup();
+        if (wanted("takeback"))
+            benchTakeBack();
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e_bench: %s\n", error.what());

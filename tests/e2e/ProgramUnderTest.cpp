@@ -37,6 +37,7 @@ constexpr NamedControl kControls[] = {
     {L"Button1", shell::kButton1},
     {L"Button2", shell::kButton2},
     {L"Button3", shell::kButton3},
+    {L"Button4", shell::kButton4},
     {L"CheckBox1", shell::kCheckBox1},
     {L"CheckBox2", shell::kCheckBox2},
     {L"CheckBox3", shell::kCheckBox3},

@@ -153,6 +153,11 @@ struct ControlCase {
 constexpr const wchar_t* kQslHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
 constexpr const wchar_t* kEmptyFieldNote = L"検索後に更新するときは手動で行頭チェックボックスをオンにしてください";
 
+// "元に戻す" stands beside "ログ更新"; the controls right of it moved right
+// by its width and the gap before it.
+constexpr int kTakeBackRoom = 77;
+constexpr int kClientWidth = 785 + kTakeBackRoom;
+
 const ControlCase kTopPanelControls[] = {
     {L"Label1", L"交信年月日", true, L""},
     {L"DateTimePicker1", L"", true, L"交信年月日を指定します"},
@@ -164,6 +169,9 @@ const ControlCase kTopPanelControls[] = {
      L"Shiftキーを押しながらクリックすると、すべて問い合わせ直します。"},
     {L"Button2", L"ログ更新", false,
      L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。"},
+    {L"Button4", L"元に戻す", false,
+     L"まだ元に戻していない最後の「ログ更新」で書き込んだQTH・CODE・QSLを、書き込む前の値に戻します。 "
+     L"その後に変更された交信はそのままにします。"},
     {L"CheckBox1", L"全表示", true,
      L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"},
     {L"CheckBox3", L"免許情報なし", true,
@@ -265,7 +273,7 @@ TEST_F(WindowTest, TheVisibleControlsOfTheTopBandNeitherOverlapNorLeaveIt)
 TEST_F(WindowTest, TheWindowHasThreeBandsAndTheStatusBarSitsInTheBottomOne)
 {
     construct();
-    EXPECT_EQ(form().clientSize().width, 785);
+    EXPECT_EQ(form().clientSize().width, kClientWidth);
     EXPECT_EQ(form().clientSize().height, 454);
 
     struct Band {
@@ -273,9 +281,9 @@ TEST_F(WindowTest, TheWindowHasThreeBandsAndTheStatusBarSitsInTheBottomOne)
         ui::Bounds bounds;
     };
     const Band bands[] = {
-        {L"Panel1", {0, 0, 785, 49}},
-        {L"ListView1", {0, 49, 785, 385}},
-        {L"Panel2", {0, 434, 785, 20}},
+        {L"Panel1", {0, 0, kClientWidth, 49}},
+        {L"ListView1", {0, 49, kClientWidth, 385}},
+        {L"Panel2", {0, 434, kClientWidth, 20}},
     };
     for (const Band& band : bands) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(band.name)));
@@ -301,7 +309,7 @@ TEST_F(WindowTest, TheWindowHasThreeBandsAndTheStatusBarSitsInTheBottomOne)
     EXPECT_EQ(list.hint(), L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。");
     const headless::StatusBar& statusBar = asHeadless(*window->StatusBar1);
     EXPECT_EQ(statusBar.parentName(), L"Panel2");
-    EXPECT_EQ(statusBar.bounds().width, 785);
+    EXPECT_EQ(statusBar.bounds().width, kClientWidth);
     EXPECT_EQ(statusBar.bounds().height, 20);
 }
 
@@ -310,7 +318,7 @@ TEST_F(WindowTest, KeyboardFocusMovesThroughTheControlsInTheirOrderThenToTheList
     construct();
     EXPECT_EQ(form().focusOrder(),
               (std::vector<std::wstring>{L"DateTimePicker1", L"CheckBox2", L"DateTimePicker2", L"Button1", L"Button2",
-                                         L"CheckBox1", L"CheckBox4", L"CheckBox5", L"CheckBox3", L"CheckBox8",
+                                         L"Button4", L"CheckBox1", L"CheckBox4", L"CheckBox5", L"CheckBox3", L"CheckBox8",
                                          L"Edit1", L"Edit2", L"Button3", L"CheckBox6", L"CheckBox7", L"ListView1"}));
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,12 +43,24 @@ std::vector<std::string> namesIn(const fs::path& folder)
     return names;
 }
 
-LocalTime secondsAfter(LocalTime time, int seconds)
-{
-    time.minute += seconds / 60;
-    time.second += seconds % 60;
-    return time;
-}
+// The window as the copy sees it: it records what the copy showed and how
+// often it let the window handle its messages.
+class RecordingHost final : public LogChangeHost {
+public:
+    void showStatus(const std::wstring& text) override { statuses.push_back(text); }
+    void processMessages() override { ++pumps; }
+    bool closeRequested() const override { return closing; }
+    void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override
+    {
+        signal.waitFor(timeout);
+    }
+    void showProgress(int done, int total) override { lastProgress = {done, total}; }
+
+    std::vector<std::wstring> statuses;
+    int pumps = 0;
+    bool closing = false;
+    std::pair<int, int> lastProgress{-1, -1};
+};
 
 class LogBackup : public ::testing::Test {
 protected:
@@ -53,86 +68,124 @@ protected:
 
     fs::path backups() const { return folder.path() / "Tokoroya-backup"; }
 
+    Backup backUp(const LocalTime& time, const std::function<bool()>& stop = [] { return false; })
+    {
+        return backUpLog(folder.folderWithSeparator(), time, host, stop);
+    }
+
     TempDir folder;
+    RecordingHost host;
     const std::string log = logBytes('A');
 };
 
-TEST_F(LogBackup, CopiesTheLogWholeUnderItsTimeIntoTheFolderBesideIt)
+TEST_F(LogBackup, CopiesTheLogWholeUnderItsTimeIntoTheFolderBesideItWhileServingTheWindow)
 {
-    const auto copy = backUpLog(folder.folderWithSeparator(), kNoon);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(*copy, backups() / "HAMLOG-20261217-120005.hdb");
-    EXPECT_EQ(readFile(*copy), log);
+    const Backup copy = backUp(kNoon);
+    ASSERT_EQ(copy.end, BackupEnd::Made);
+    EXPECT_EQ(copy.copy, "HAMLOG-20261217-120005.hdb");
+    EXPECT_EQ(readFile(backups() / copy.copy), log);
     EXPECT_EQ(readFile(folder.path() / "HAMLOG.hdb"), log);
     EXPECT_EQ(namesIn(backups()), std::vector<std::string>{"HAMLOG-20261217-120005.hdb"});
+    EXPECT_GE(host.pumps, 1);
+    ASSERT_FALSE(host.statuses.empty());
+    EXPECT_EQ(host.statuses.front().rfind(L" ログのバックアップを作成中...", 0), 0u);
 }
 
 TEST_F(LogBackup, CopiesWithinOneSecondGetNumbersAndKeepTheirOwnContent)
 {
-    const auto first = backUpLog(folder.folderWithSeparator(), kNoon);
+    const Backup first = backUp(kNoon);
     const std::string changed = logBytes('B');
     writeFile(folder.path() / "HAMLOG.hdb", changed);
-    const auto second = backUpLog(folder.folderWithSeparator(), kNoon);
-    const auto third = backUpLog(folder.folderWithSeparator(), kNoon);
-    ASSERT_TRUE(first && second && third);
-    EXPECT_EQ(second->filename(), "HAMLOG-20261217-120005-2.hdb");
-    EXPECT_EQ(third->filename(), "HAMLOG-20261217-120005-3.hdb");
-    EXPECT_EQ(readFile(*first), log);
-    EXPECT_EQ(readFile(*second), changed);
+    const Backup second = backUp(kNoon);
+    // A partial copy left by a run that was cut off takes its name too.
+    writeFile(backups() / "HAMLOG-20261217-120005-3.hdb.part", "cut off");
+    const Backup fourth = backUp(kNoon);
+    EXPECT_EQ(second.copy, "HAMLOG-20261217-120005-2.hdb");
+    EXPECT_EQ(fourth.copy, "HAMLOG-20261217-120005-4.hdb");
+    EXPECT_EQ(readFile(backups() / first.copy), log);
+    EXPECT_EQ(readFile(backups() / second.copy), changed);
 }
 
-TEST_F(LogBackup, KeepsTheNewestTwentyOfItsOwnAndNothingElseIsTouched)
+TEST_F(LogBackup, KeepsTheNewCopyAndTheNewestOfThoseTheJournalNamesWhateverTheirNamesSay)
 {
     fs::create_directories(backups());
-    const std::vector<std::string> others{"HAMLOG-20240101-000000.hdb.bak", "HAMLOG-2024.hdb", "HAMLOG.hdb",
-                                          "HAMLOG-20240101-000000-1.hdb", "HAMLOG-20240101-000000-02.hdb",
-                                          "Tokoroya-journal.csv", "notes.txt"};
-    for (const std::string& name : others)
+    // Twenty copies named later than today's clock, made by earlier runs
+    // (the clock was set back since), in the order the journal names them.
+    std::vector<std::string> made;
+    for (int i = 0; i < kBackupsKept; ++i) {
+        made.push_back(backupFileName(LocalTime{2031, 1, 1, 0, 0, i}));
+        writeFile(backups() / made.back(), "older copy");
+    }
+    const std::vector<std::string> notMadeHere{"HAMLOG-20000101-000000.hdb", "HAMLOG-20991231-235959.hdb",
+                                               "HAMLOG-20240101-000000.hdb.bak", "notes.txt"};
+    for (const std::string& name : notMadeHere)
         writeFile(backups() / name, "not ours");
-    fs::create_directories(backups() / "HAMLOG-20000101-000000.hdb");  // a folder, not a copy
 
-    // 25 copies over 13 seconds, two per second but the last: numbered ones
-    // are newer than the unnumbered one of their second, and -10 newer than -9.
-    std::vector<fs::path> made;
-    for (int i = 0; i < 24; ++i)
-        made.push_back(*backUpLog(folder.folderWithSeparator(), secondsAfter(kNoon, i / 2)));
-    for (int i = 0; i < 10; ++i)
-        made.push_back(*backUpLog(folder.folderWithSeparator(), secondsAfter(kNoon, 12)));
-    ASSERT_EQ(made.size(), 34u);
-    EXPECT_EQ(made.back().filename(), "HAMLOG-20261217-120017-10.hdb");
-
-    for (std::size_t i = 0; i < made.size(); ++i)
-        EXPECT_EQ(fs::exists(made[i]), i >= made.size() - kBackupsKept) << made[i];
-    for (const std::string& name : others)
+    const Backup copy = backUp(kNoon);
+    ASSERT_EQ(copy.end, BackupEnd::Made);
+    EXPECT_EQ(made.size() + notMadeHere.size() + 1, namesIn(backups()).size()) << "the copy alone removes nothing";
+    made.push_back(copy.copy);  // the run's lines name it
+    removeOldCopies(folder.folderWithSeparator(), made, copy.copy);
+    EXPECT_EQ(readFile(backups() / copy.copy), log);
+    EXPECT_FALSE(fs::exists(backups() / made.front())) << "the oldest the journal names goes";
+    for (std::size_t i = 1; i < made.size(); ++i)
+        EXPECT_TRUE(fs::exists(backups() / made[i])) << made[i];
+    EXPECT_EQ(namesIn(backups()).size(), kBackupsKept + notMadeHere.size());
+    for (const std::string& name : notMadeHere)
         EXPECT_EQ(readFile(backups() / name), "not ours") << name;
-    EXPECT_TRUE(fs::is_directory(backups() / "HAMLOG-20000101-000000.hdb"));
+}
+
+TEST(CopiesToRemove, TheOldestNamedBeyondTheKeptNeverTheNewOneNorAnUnnamedOne)
+{
+    const std::vector<std::string> made{"HAMLOG-20300101-000000.hdb", "HAMLOG-20200101-000000.hdb",
+                                        "HAMLOG-20250101-000000.hdb", "HAMLOG-20260101-000000.hdb"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> present;
+        std::string justMade;
+        int kept;
+        std::vector<std::string> removed;
+    };
+    const Case cases[] = {
+        {"fewer than kept", made, "HAMLOG-20100101-000000.hdb", 20, {}},
+        {"journal order, not name order", made, "HAMLOG-20100101-000000.hdb", 3,
+         {"HAMLOG-20300101-000000.hdb", "HAMLOG-20200101-000000.hdb"}},
+        {"the new copy stays even with one kept", made, "HAMLOG-20100101-000000.hdb", 1, made},
+        {"a copy already gone is not counted", {made[1], made[2], made[3]}, "HAMLOG-20100101-000000.hdb", 3,
+         {"HAMLOG-20200101-000000.hdb"}},
+        {"the journal naming the new copy", made, "HAMLOG-20250101-000000.hdb", 2,
+         {"HAMLOG-20300101-000000.hdb", "HAMLOG-20200101-000000.hdb"}},
+        {"files the journal does not name", {"HAMLOG-19990101-000000.hdb", made[3]}, "HAMLOG-20100101-000000.hdb", 1,
+         {"HAMLOG-20260101-000000.hdb"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(copiesToRemove(made, c.present, c.justMade, c.kept), c.removed) << c.what;
 }
 
 TEST_F(LogBackup, FindsTheLogInAFolderWithAJapaneseName)
 {
     const std::string programFolder = folder.folderWithSeparator() + text::wideToSjis(L"ハムログ　データ") +
                                       folder.folderWithSeparator().back();
-    const fs::path japanese = nativePath(programFolder);
+    const fs::path japanese = folder.path() / fs::path(u8"ハムログ　データ");
     fs::create_directories(japanese);
     writeFile(japanese / "HAMLOG.hdb", log);
 
-    const auto copy = backUpLog(programFolder, kNoon);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->parent_path(), japanese / "Tokoroya-backup");
-    EXPECT_EQ(readFile(*copy), log);
+    const Backup copy = backUpLog(programFolder, kNoon, host, [] { return false; });
+    ASSERT_EQ(copy.end, BackupEnd::Made);
+    EXPECT_EQ(readFile(japanese / "Tokoroya-backup" / copy.copy), log);
 }
 
 TEST_F(LogBackup, WithoutTheLogNothingIsMade)
 {
     fs::remove(folder.path() / "HAMLOG.hdb");
-    EXPECT_FALSE(backUpLog(folder.folderWithSeparator(), kNoon));
+    EXPECT_EQ(backUp(kNoon).end, BackupEnd::Failed);
     EXPECT_FALSE(fs::exists(backups()));
 }
 
 TEST_F(LogBackup, AFolderThatCannotBeMadeFailsTheBackupAndLeavesTheLog)
 {
     writeFile(backups(), "a file where the folder would be");
-    EXPECT_FALSE(backUpLog(folder.folderWithSeparator(), kNoon));
+    EXPECT_EQ(backUp(kNoon).end, BackupEnd::Failed);
     EXPECT_EQ(readFile(folder.path() / "HAMLOG.hdb"), log);
     EXPECT_EQ(readFile(backups()), "a file where the folder would be");
 }
@@ -141,7 +194,28 @@ TEST_F(LogBackup, ALogThatIsAFolderIsNoLog)
 {
     fs::remove(folder.path() / "HAMLOG.hdb");
     fs::create_directories(folder.path() / "HAMLOG.hdb");
-    EXPECT_FALSE(backUpLog(folder.folderWithSeparator(), kNoon));
+    EXPECT_EQ(backUp(kNoon).end, BackupEnd::Failed);
+}
+
+TEST_F(LogBackup, AStoppedCopyLeavesNothingBehind)
+{
+    // A log of several chunks, so that the stop comes while it is copied.
+    writeFile(folder.path() / "HAMLOG.hdb", std::string(8u << 20, 'x'));
+    EXPECT_EQ(backUp(kNoon, [] { return true; }).end, BackupEnd::Stopped);
+    EXPECT_TRUE(namesIn(backups()).empty());
+    host.closing = true;
+    EXPECT_EQ(backUp(kNoon).end, BackupEnd::Stopped);
+    EXPECT_TRUE(namesIn(backups()).empty());
+}
+
+TEST_F(LogBackup, ACopyNotNeededIsRemovedAndOnlyACopy)
+{
+    const Backup copy = backUp(kNoon);
+    writeFile(folder.path() / "HAMLOG.hdb.keep", "x");
+    removeCopy(folder.folderWithSeparator(), copy.copy);
+    removeCopy(folder.folderWithSeparator(), "../HAMLOG.hdb.keep");
+    EXPECT_TRUE(namesIn(backups()).empty());
+    EXPECT_TRUE(fs::exists(folder.path() / "HAMLOG.hdb.keep"));
 }
 
 TEST(BackupFileName, NamesTheSecondAndTheSequenceAndKnowsOnlyItsOwnNames)
@@ -164,9 +238,11 @@ TEST(BackupFileName, NamesTheSecondAndTheSequenceAndKnowsOnlyItsOwnNames)
 
 TEST(BackupFailedStatus, IsOneJapaneseLineStartingWithASpace)
 {
-    EXPECT_EQ(kBackupFailedStatus.front(), L' ');
-    EXPECT_NE(kBackupFailedStatus.find(L"バックアップ"), std::wstring_view::npos);
-    EXPECT_EQ(kBackupFailedStatus.find(L'\n'), std::wstring_view::npos);
+    for (const std::wstring_view status : {kBackupFailedStatus, kBackupFailedForTakeBackStatus}) {
+        EXPECT_EQ(status.front(), L' ');
+        EXPECT_NE(status.find(L"バックアップ"), std::wstring_view::npos);
+        EXPECT_EQ(status.find(L'\n'), std::wstring_view::npos);
+    }
 }
 
 } // namespace

@@ -64,25 +64,25 @@ std::set<int> changedRecords(const std::map<int, std::string>& before, const std
     return changed;
 }
 
-// The record number of every line of the journal after its heading.
-std::set<int> journalRecords(const std::string& journal)
-{
-    std::set<int> records;
-    std::istringstream in(journal);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        const auto comma = line.find(',');
-        records.insert(std::stoi(line.substr(comma + 1)));
+// The copy runs without a window to serve.
+class NoWindow final : public LogChangeHost {
+public:
+    void showStatus(const std::wstring&) override {}
+    void processMessages() override {}
+    bool closeRequested() const override { return false; }
+    void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override
+    {
+        signal.waitFor(timeout);
     }
-    return records;
-}
+    void showProgress(int, int) override {}
+};
 
 // Writes QTH and Code of one record through the library as the write-back
 // does, and notes it in the journal.
 class LogWriter {
 public:
-    LogWriter(loglib::LogLibrary& library, const std::string& folder) : api_(library.api()), journal_(folder)
+    LogWriter(loglib::LogLibrary& library, const std::string& folder)
+        : api_(library.api()), journal_(*WriteJournal::open(folder))
     {
         opened_ = api_.HamlogOpen(0, block_.data(), (folder + "HAMLOG").c_str(), 1) == 0;
     }
@@ -109,9 +109,16 @@ public:
         std::int32_t seventeen = 17;
         if (!before || !writtenQth || api_.THW_update(block_.data(), saved.data(), record, 16, &seventeen) != 0)
             return false;
-        return journal_.append(JournalEntry{localTimeNow(), record, before->call, before->date, before->time,
-                                            before->qth, before->code, before->qsl, *writtenQth, writtenCode,
-                                            before->qsl});
+        return journal_.append(JournalEntry{.writtenAt = readableStamp(localTimeNow()),
+                                            .kind = JournalKind::Written,
+                                            .recordNumber = record,
+                                            .call = before->call,
+                                            .date = before->date,
+                                            .time = before->time,
+                                            .before = {before->qth, before->code, before->qsl},
+                                            .after = {*writtenQth, writtenCode, before->qsl},
+                                            .writeBack = 1,
+                                            .copy = {}});
     }
 
 private:
@@ -132,8 +139,9 @@ TEST(BackupRestore, PuttingTheBackupBackGivesTheLogByteForByteAndTheJournalNames
     const std::string dumpBefore = hamlogtool("dump-log " + dir);
     ASSERT_GT(dumpLines(dumpBefore).size(), 3u);
 
-    const auto backup = backUpLog(folder.folderWithSeparator(), localTimeNow());
-    ASSERT_TRUE(backup);
+    NoWindow host;
+    const Backup backup = backUpLog(folder.folderWithSeparator(), localTimeNow(), host, [] { return false; });
+    ASSERT_EQ(backup.end, BackupEnd::Made);
 
     loglib::LogLibrary library;
     ASSERT_TRUE(library.bind(test::standinLibraryPath().string()));
@@ -149,10 +157,12 @@ TEST(BackupRestore, PuttingTheBackupBackGivesTheLogByteForByteAndTheJournalNames
     EXPECT_EQ(changed, (std::set<int>{1, 3}));
     EXPECT_NE(dumpAfter.find(text::wideToUtf8(L"東京都千代田区")), std::string::npos);
 
-    WriteJournal journal(folder.folderWithSeparator());
-    EXPECT_EQ(journalRecords(readFile(journal.path())), changed);
+    std::set<int> journaled;
+    for (const JournalEntry& entry : readJournalOf(folder.folderWithSeparator()))
+        journaled.insert(entry.recordNumber);
+    EXPECT_EQ(journaled, changed);
 
-    fs::copy_file(*backup, log, fs::copy_options::overwrite_existing);
+    fs::copy_file(folder.path() / "Tokoroya-backup" / backup.copy, log, fs::copy_options::overwrite_existing);
     EXPECT_EQ(readFile(log), bytesBefore);
     EXPECT_EQ(hamlogtool("dump-log " + dir), dumpBefore);
 }

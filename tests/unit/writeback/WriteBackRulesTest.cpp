@@ -97,6 +97,26 @@ TEST(TextToWrite, AnEmptyTextNeverWipesAStoredOne)
     EXPECT_EQ(textToWrite("", ""), "");
 }
 
+TEST(CodeToWrite, AnOldCodeStaysOnlyBesideTheQthItDescribed)
+{
+    const struct {
+        const char* newCode;
+        const char* oldCode;
+        bool qthChanged;
+        const char* written;
+    } cases[] = {
+        {"1410", "1101", true, "1410"},  // a code found is written
+        {"1410", "1101", false, "1410"},
+        {"1410", "", true, "1410"},
+        {"", "1101", false, "1101"},     // same place: the code stays
+        {"", "1101", true, ""},          // another place and no code for it
+        {"", "", true, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codeToWrite(c.newCode, c.oldCode, c.qthChanged), c.written)
+            << c.newCode << "/" << c.oldCode << "/" << c.qthChanged;
+}
+
 TEST(ReplacedQsl, ReplacesEveryLetterWhenAllConditionsHold)
 {
     const std::string marker = sjis("【免許情報なし】");

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "files/Dbf.h"
 #include "files/LogFiles.h"
 #include "text/Codec.h"
+#include "writeback/LogBackup.h"
+#include "writeback/WriteJournal.h"
 
 namespace tokoroya::coderes::test {
 namespace {
@@ -49,6 +53,84 @@ std::wstring finished(int checked, int written)
 
 // The record number of a listed row.
 int recordOf(int row) { return row + 1; }
+
+const std::wstring kBackupRunning = L" ログのバックアップを作成中...";
+
+// Runs `action` once, at the pump after the `rows`-th row was written (the
+// copy of the log before the first row pumps as well, as often as it
+// takes); it looks again at every pump until then.
+void afterRowsWritten(WorkflowWindow& w, int rows, std::function<void()> action)
+{
+    const std::wstring progressText = L"更新中...  件数 " + std::to_wstring(rows);
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [&w, progressText, action, weak = std::weak_ptr<std::function<void()>>(check)] {
+        if (w.status().ends_with(progressText)) {
+            action();
+        } else if (auto again = weak.lock()) {
+            w.application().onNextPump([again] { (*again)(); });
+        }
+    };
+    w.application().onNextPump([check] { (*check)(); });
+}
+
+// Records the status line at every pump until the returned flag is set.
+std::shared_ptr<bool> recordStatuses(WorkflowWindow& w, std::vector<std::wstring>& statuses)
+{
+    auto stop = std::make_shared<bool>(false);
+    auto record = std::make_shared<std::function<void()>>();
+    *record = [&w, &statuses, stop, weak = std::weak_ptr<std::function<void()>>(record)] {
+        if (*stop)
+            return;
+        statuses.push_back(w.status());
+        if (auto again = weak.lock())
+            w.application().onNextPump([again] { (*again)(); });
+    };
+    w.application().onNextPump([record] { (*record)(); });
+    return stop;
+}
+
+// The statuses at the pumps recorded, without those of the copy; and how
+// many the copy had.
+std::vector<std::wstring> withoutCopyPumps(const std::vector<std::wstring>& statuses, int& copyPumps)
+{
+    std::vector<std::wstring> rest;
+    copyPumps = 0;
+    for (const std::wstring& status : statuses) {
+        if (status.starts_with(kBackupRunning))
+            ++copyPumps;
+        else
+            rest.push_back(status);
+    }
+    return rest;
+}
+
+// --- the backup and the journal ---------------------------------------------
+
+std::vector<std::filesystem::path> backupsIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    const auto backups = folder / "Tokoroya-backup";
+    if (!std::filesystem::exists(backups))
+        return found;
+    for (const auto& entry : std::filesystem::directory_iterator(backups)) {
+        if (entry.path().extension() == ".hdb")
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// The journal's lines after its byte-order mark and heading.
+std::vector<std::string> journalLines(const std::filesystem::path& folder)
+{
+    std::string text = tokoroya::test::readFile(folder / "Tokoroya-backup" / "Tokoroya-journal.csv");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return std::vector<std::string>(lines.begin() + 1, lines.end());
+}
 
 class WriteBack : public ::testing::Test {
 protected:
@@ -156,15 +238,20 @@ TEST_F(WriteBack, ShowsItsProgressAfterEveryRowWritten)
 {
     for (int row = 0; row < kListedRows; ++row)
         setFound(window, row, L"東京都千代田区", L"100101");
-    window.recordStatusAtPumps(10);
+    std::vector<std::wstring> statuses;
+    const auto stop = recordStatuses(window, statuses);
     const int pumpsBefore = window.application().pumpCount();
     clickButton2(window);
+    *stop = true;
 
-    EXPECT_EQ(window.application().pumpCount() - pumpsBefore, kCheckedRows);
+    int copyPumps = 0;
+    const auto rowPumps = withoutCopyPumps(statuses, copyPumps);
+    EXPECT_GE(copyPumps, 1) << "the window is served while the log is copied";
+    EXPECT_EQ(window.application().pumpCount() - pumpsBefore, copyPumps + kCheckedRows);
     std::vector<std::wstring> expected;
     for (int written = 1; written <= kCheckedRows; ++written)
         expected.push_back(progress(kCheckedRows, written));
-    EXPECT_EQ(window.statusAtPumps(), expected);
+    EXPECT_EQ(rowPumps, expected);
 }
 
 TEST_F(WriteBack, CancelChangesNothing)
@@ -371,7 +458,7 @@ TEST_F(QslReplacement, TheLettersAreReadAfreshForEveryRow)
 {
     window.checkBox(8).click();
     // After the first row was written, the user types another letter.
-    window.application().afterPumps(1, [&] { window.edit(2).type(L"X"); });
+    afterRowsWritten(window, 1, [&] { window.edit(2).type(L"X"); });
     runWith({
         {0, kNoLicence, "NE", L"NE"},
         {1, kNoLicence, "X", L"X"},
@@ -417,8 +504,13 @@ TEST_F(WriteBack, AnUpdateTheLibraryRefusesLeavesTheRowAsItWas)
     for (int row = 0; row < kListedRows; ++row)
         setFound(window, row, L"東京都千代田区", L"100101");
     window.setLibrarySetting("HAMLOG50_FAIL", "THW_update:" + std::to_string(recordOf(1)));
+    std::vector<std::wstring> statuses;
+    const auto stop = recordStatuses(window, statuses);
     const int pumpsBefore = window.application().pumpCount();
     clickButton2(window);
+    *stop = true;
+    int copyPumps = 0;
+    withoutCopyPumps(statuses, copyPumps);
 
     EXPECT_EQ(window.cell(1, colQth), L"");
     EXPECT_EQ(window.cell(1, colCode), L"");
@@ -426,12 +518,12 @@ TEST_F(WriteBack, AnUpdateTheLibraryRefusesLeavesTheRowAsItWas)
     EXPECT_EQ(window.readLog()[1].qth, "");
     EXPECT_EQ(window.readLog()[2].qth, sjis("東京都千代田区"));
     // The refused row pumps the messages as well.
-    EXPECT_EQ(window.application().pumpCount() - pumpsBefore, kCheckedRows);
+    EXPECT_EQ(window.application().pumpCount() - pumpsBefore, copyPumps + kCheckedRows);
     EXPECT_EQ(window.status(), finished(kCheckedRows, kCheckedRows - 1));
     EXPECT_NE(window.logBytes(), before);
 }
 
-TEST_F(WriteBack, AnEmptyAddressOrCodeNeverWipesWhatTheLogHolds)
+TEST_F(WriteBack, AnEmptyAddressNeverWipesAStoredQthAndACodeFollowsItsQth)
 {
     window.list().toggleCheck(5);  // QTH "旧住所", no Code
     window.list().toggleCheck(6);  // Code "100101", no QTH
@@ -442,13 +534,21 @@ TEST_F(WriteBack, AnEmptyAddressOrCodeNeverWipesWhatTheLogHolds)
     const auto after = window.readLog();
     EXPECT_EQ(after[5].qth, sjis("旧住所"));
     EXPECT_EQ(after[5].code, "1410");
+    // The old Code described a place before this QTH; without a Code found
+    // for the new one it goes (the journal keeps it).
     EXPECT_EQ(after[6].qth, sjis("東京都千代田区"));
-    EXPECT_EQ(after[6].code, "100101");
+    EXPECT_EQ(after[6].code, "");
     // The list shows what the log holds.
     EXPECT_EQ(window.cell(5, colQth), L"旧住所");
     EXPECT_EQ(window.cell(5, colCode), L"1410");
     EXPECT_EQ(window.cell(6, colQth), L"東京都千代田区");
-    EXPECT_EQ(window.cell(6, colCode), L"100101");
+    EXPECT_EQ(window.cell(6, colCode), L"");
+    bool journaled = false;
+    for (const std::string& line : journalLines(window.folder())) {
+        if (line.find(",7,JA1WAG,") != std::string::npos)
+            journaled = line.find("1006J,,100101,,東京都千代田区,,") != std::string::npos;
+    }
+    EXPECT_TRUE(journaled) << "the old Code is in the journal";
 }
 
 TEST_F(WriteBack, AFailedOpeningWritesNothingAndDisablesButton2)
@@ -512,34 +612,6 @@ TEST_F(WriteBack, AListingAskedForDuringTheRunRunsOnceAfterIt)
     EXPECT_NE(window.list().itemCount(), kListedRows) << "written contacts have a QTH now";
 }
 
-// --- the backup and the journal ---------------------------------------------
-
-std::vector<std::filesystem::path> backupsIn(const std::filesystem::path& folder)
-{
-    std::vector<std::filesystem::path> found;
-    const auto backups = folder / "Tokoroya-backup";
-    if (!std::filesystem::exists(backups))
-        return found;
-    for (const auto& entry : std::filesystem::directory_iterator(backups)) {
-        if (entry.path().extension() == ".hdb")
-            found.push_back(entry.path());
-    }
-    return found;
-}
-
-// The journal's lines after its byte-order mark and heading.
-std::vector<std::string> journalLines(const std::filesystem::path& folder)
-{
-    std::string text = tokoroya::test::readFile(folder / "Tokoroya-backup" / "Tokoroya-journal.csv");
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 2;
-    }
-    return std::vector<std::string>(lines.begin() + 1, lines.end());
-}
-
 TEST_F(WriteBack, TheFirstWriteIsPrecededByABackupOfTheLogAndEveryWriteIsJournaled)
 {
     const std::string before = window.logBytes();
@@ -583,19 +655,71 @@ TEST_F(WriteBack, AWriteBackThatWritesNothingMakesNoBackup)
     EXPECT_EQ(window.status(), finished(0, 0));
     EXPECT_TRUE(backupsIn(window.folder()).empty());
     EXPECT_FALSE(std::filesystem::exists(window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv"));
+
+    // Checked rows, none of them still matching its record: the copy made
+    // before the log was opened goes again.
+    window.editRow(0, [](rows::ContactRow& r) {
+        r.checked = true;
+        r.log.name = "changed";
+    });
+    window.form().Button2->setEnabled(true);
+    clickButton2(window);
+    EXPECT_EQ(window.status(), finished(1, 0));
+    EXPECT_TRUE(backupsIn(window.folder()).empty());
+    EXPECT_TRUE(journalLines(window.folder()).empty());
 }
 
-TEST_F(WriteBack, WithoutABackupNothingIsWritten)
+TEST_F(WriteBack, OnlyARunThatWritesMakesTheOldestCopyGo)
 {
-    // A file where the backup folder would go: no backup can be made.
-    tokoroya::test::writeFile(window.folder() / "Tokoroya-backup", "in the way");
+    // Twenty copies of earlier runs, named in the journal.
+    const auto backups = window.folder() / "Tokoroya-backup";
+    std::filesystem::create_directories(backups);
+    std::string journal = "\xEF\xBB\xBF" + writeback::journalHeading();
+    for (int run = 1; run <= writeback::kBackupsKept; ++run) {
+        writeback::JournalEntry entry;
+        entry.writtenAt = "2031/01/01 00:00:00";
+        entry.recordNumber = 1;
+        entry.writeBack = run;
+        entry.copy = writeback::backupFileName(writeback::LocalTime{2031, 1, 1, 0, 0, run});
+        entry.kind = writeback::JournalKind::Written;
+        journal += writeback::journalLine(entry);
+        tokoroya::test::writeFile(backups / entry.copy, "older");
+    }
+    tokoroya::test::writeFile(backups / "Tokoroya-journal.csv", journal);
+    const auto oldest = backups / writeback::backupFileName(writeback::LocalTime{2031, 1, 1, 0, 0, 1});
+
+    // Nothing written: the new copy goes, the oldest stays.
+    window.editRow(0, [](rows::ContactRow& r) { r.log.name = "changed"; });
+    for (int row = 1; row < kListedRows; ++row)
+        window.editRow(row, [](rows::ContactRow& r) { r.checked = false; });
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    clickButton2(window);
+    EXPECT_EQ(backupsIn(window.folder()).size(), static_cast<std::size_t>(writeback::kBackupsKept));
+    EXPECT_TRUE(std::filesystem::exists(oldest));
+
+    // Written: the new copy stays and the oldest makes room.
+    window.editRow(0, [](rows::ContactRow& r) { r.log.name = sjis("山田"); });
+    window.form().Button2->setEnabled(true);
+    clickButton2(window);
+    ASSERT_NE(window.status().find(L"件数 1 】"), std::wstring::npos);
+    EXPECT_EQ(backupsIn(window.folder()).size(), static_cast<std::size_t>(writeback::kBackupsKept));
+    EXPECT_FALSE(std::filesystem::exists(oldest));
+}
+
+TEST_F(WriteBack, AJournalThatCannotBeOpenedStopsTheRunBeforeTheCopyAndAnyWrite)
+{
+    // A folder where the journal would be: it cannot be opened, as when a
+    // spreadsheet holds it.
+    std::filesystem::create_directories(window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv");
     const std::string before = window.logBytes();
     for (int row = 0; row < kListedRows; ++row)
         setFound(window, row, L"東京都千代田区", L"100101");
     clickButton2(window);
 
     EXPECT_EQ(window.logBytes(), before);
-    EXPECT_EQ(window.status(), L" ログのバックアップが作成できないため、ログを更新しませんでした。 （ ディスクの空き容量と書き込み権限を確認してください ）");
+    EXPECT_EQ(window.status(), L" 更新記録（Tokoroya-journal.csv）が開けないため、ログを更新しませんでした。 "
+                               L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）");
+    EXPECT_TRUE(backupsIn(window.folder()).empty()) << "no copy either";
     EXPECT_EQ(window.cell(0, colQth), L"") << "no row shows a write";
     EXPECT_FALSE(window.form().Button2->enabled());
     EXPECT_TRUE(window.list().checked(0)) << "the marks stay for another try";
@@ -633,7 +757,7 @@ TEST_F(TracedWriteBack, ClosingTheWindowEndsTheRunFirst)
     const auto contacts = traced.readLog();
     for (int row = 0; row < kListedRows; ++row)
         setFound(traced, row, L"東京都千代田区", L"100101");
-    traced.application().afterPumps(2, [&] { traced.window().close(); });
+    afterRowsWritten(traced, 2, [&] { traced.window().close(); });
     clickButton2(traced);
 
     EXPECT_TRUE(traced.window().closed());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -22,16 +24,39 @@ std::string utf8(const std::wstring& text) { return text::wideToUtf8(text); }
 
 JournalEntry firstEntry()
 {
-    return JournalEntry{LocalTime{2026, 12, 17, 9, 5, 3}, 12, "JA1WAA", "24/06/01", "1000J",
-                        "",                               "",  "JE",     sjis(L"東京都千代田区"), "100101", "JE"};
+    return JournalEntry{.writtenAt = "2026/12/17 09:05:03",
+                        .kind = JournalKind::Written,
+                        .recordNumber = 12,
+                        .call = "JA1WAA",
+                        .date = "24/06/01",
+                        .time = "1000J",
+                        .before = {"", "", "JE"},
+                        .after = {sjis(L"東京都千代田区"), "100101", "JE"},
+                        .writeBack = 3,
+                        .copy = "HAMLOG-20261217-090500.hdb"};
+}
+
+JournalEntry takenBackMark(const std::string& at)
+{
+    JournalEntry mark;
+    mark.writtenAt = at;
+    mark.kind = JournalKind::TakenBack;
+    mark.writeBack = 3;
+    return mark;
 }
 
 JournalEntry secondEntry()
 {
-    return JournalEntry{LocalTime{2026, 12, 17, 9, 5, 4}, 7,
-                        "JA1WAC", "24/06/01", "1002J",
-                        sjis(L"1,2 \"旧\""), "", "JE",
-                        sjis(L"【免許情報なし】"), "", "NE"};
+    return JournalEntry{.writtenAt = "2026/12/17 09:05:04",
+                        .kind = JournalKind::Written,
+                        .recordNumber = 7,
+                        .call = "JA1WAC",
+                        .date = "24/06/01",
+                        .time = "1002J",
+                        .before = {sjis(L"1,2 \"旧\""), "", "JE"},
+                        .after = {sjis(L"【免許情報なし】"), "", "NE"},
+                        .writeBack = 3,
+                        .copy = "HAMLOG-20261217-090500.hdb"};
 }
 
 TEST(CsvField, QuotesOnlyWhatNeedsItAndDoublesQuotes)
@@ -48,58 +73,127 @@ TEST(CsvField, QuotesOnlyWhatNeedsItAndDoublesQuotes)
     }
 }
 
-TEST(JournalLine, HoldsTimeRecordContactAndTheThreeFieldsBeforeAndAfterInUtf8)
+TEST(JournalLine, HoldsTimeRecordContactFieldsBeforeAndAfterWhatWasDoneAndTheExactBytes)
 {
     EXPECT_EQ(journalLine(firstEntry()),
-              utf8(L"2026/12/17 09:05:03,12,JA1WAA,24/06/01,1000J,,,JE,東京都千代田区,100101,JE\r\n"));
+              utf8(L"2026/12/17 09:05:03,12,JA1WAA,24/06/01,1000J,,,JE,東京都千代田区,100101,JE,ログ更新,3,"
+                   L"HAMLOG-20261217-090500.hdb,//4A45/938C8B9E937390E791E393638BE6/313030313031/4A45\r\n"));
     EXPECT_EQ(journalLine(secondEntry()),
-              utf8(L"2026/12/17 09:05:04,7,JA1WAC,24/06/01,1002J,\"1,2 \"\"旧\"\"\",,JE,【免許情報なし】,,NE\r\n"));
+              utf8(L"2026/12/17 09:05:04,7,JA1WAC,24/06/01,1002J,\"1,2 \"\"旧\"\"\",,JE,【免許情報なし】,,NE,ログ更新,3,"
+                   L"HAMLOG-20261217-090500.hdb,312C3220228B8C22//4A45/817996C68B968FEE95F182C882B5817A//4E45\r\n"));
 }
 
-TEST(WriteJournal, StartsWithMarkAndHeadingThenOnlyAppends)
+TEST(JournalLine, AMarkOfATakenBackWriteBackNamesNoRecord)
+{
+    EXPECT_EQ(journalLine(takenBackMark("2026/12/18 10:00:00")), utf8(L"2026/12/18 10:00:00,,,,,,,,,,,元に戻す完了,3,,\r\n"));
+}
+
+TEST(ReadJournal, GivesBackEveryKindOfLineExactlyAsItWasWritten)
+{
+    JournalEntry putBack = firstEntry();
+    putBack.kind = JournalKind::PutBack;
+    std::swap(putBack.before, putBack.after);
+    putBack.copy = "HAMLOG-20261218-100000.hdb";
+    const JournalEntry mark = takenBackMark("2026/12/18 10:00:01");
+    // Bytes no conversion to UTF-8 and back keeps: an NEC-selected IBM
+    // character, a lone lead byte, a line end.
+    JournalEntry odd = secondEntry();
+    odd.before = {"\xED\x40\x81", "01", "J\r\nE"};
+    const std::vector<JournalEntry> entries{firstEntry(), secondEntry(), putBack, mark, odd};
+    std::string file = "\xEF\xBB\xBF" + journalHeading();
+    for (const JournalEntry& entry : entries)
+        file += journalLine(entry);
+    EXPECT_EQ(readJournal(file), entries);
+}
+
+TEST(ReadJournal, LeavesOutWhatItCannotTrustAndKeepsTheFirstVersionsLinesAsHistory)
+{
+    const std::string firstVersion =
+        utf8(L"2026/12/01 09:00:00,5,JA1AAA,24/06/01,0900J,旧,1101,J,東京都港区,,J\r\n");
+    const std::string good = journalLine(firstEntry());
+    std::string damagedBytes = journalLine(secondEntry());
+    damagedBytes.replace(damagedBytes.find("312C"), 4, "3Z2C");
+    const std::string noNumber = utf8(L"2026/12/17 09:05:05,x,JA1WAA,24/06/01,1000J,,,,,,,ログ更新,3,,//////\r\n");
+    const std::string unknownKind = utf8(L"2026/12/17 09:05:05,1,JA1WAA,24/06/01,1000J,,,,,,,消去,3,,/////\r\n");
+    // The power went while the last line was written: it stops inside a
+    // quoted field.
+    const std::string cut = "2026/12/17 09:05:06,8,JA1WAD,24/06/01,1003J,\"1,2";
+
+    const auto entries = readJournal("\xEF\xBB\xBF" + journalHeading() + firstVersion + good + damagedBytes +
+                                     noNumber + unknownKind + "\r\n" + cut);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].writeBack, 0) << "a line of the first version belongs to no write-back";
+    EXPECT_EQ(entries[0].recordNumber, 5);
+    EXPECT_EQ(entries[0].before.code, "1101");
+    EXPECT_EQ(entries[0].after.qth, sjis(L"東京都港区"));
+    EXPECT_EQ(entries[1], firstEntry());
+}
+
+TEST(WriteJournal, OpeningMakesMarkAndHeadingThenLinesAreOnlyAppended)
 {
     TempDir folder;
-    WriteJournal journal(folder.folderWithSeparator());
-    EXPECT_EQ(journal.path(), folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv");
-    EXPECT_FALSE(fs::exists(journal.path()));
-
-    ASSERT_TRUE(journal.append(firstEntry()));
+    const fs::path path = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    EXPECT_EQ(journalPath(folder.folderWithSeparator()), folder.folderWithSeparator() + "Tokoroya-backup" +
+                                                            folder.folderWithSeparator().back() + "Tokoroya-journal.csv");
     const std::string heading = journalHeading();
-    EXPECT_EQ(heading, utf8(L"書込日時,レコード番号,Call,Date,Time,QTH(前),Code(前),QSL(前),QTH(後),Code(後),QSL(後)\r\n"));
-    EXPECT_EQ(readFile(journal.path()), "\xEF\xBB\xBF" + heading + journalLine(firstEntry()));
+    EXPECT_EQ(heading, utf8(L"書込日時,レコード番号,Call,Date,Time,QTH(前),Code(前),QSL(前),QTH(後),Code(後),QSL(後),"
+                            L"操作,ログ更新番号,バックアップ,戻し用データ\r\n"));
+    {
+        auto journal = WriteJournal::open(folder.folderWithSeparator());
+        ASSERT_TRUE(journal);
+        EXPECT_EQ(readFile(path), "\xEF\xBB\xBF" + heading) << "usable before anything is written";
+        EXPECT_TRUE(journal->entries().empty());
+        ASSERT_TRUE(journal->append(firstEntry()));
+        EXPECT_EQ(journal->entries(), std::vector<JournalEntry>{firstEntry()});
+    }
+    EXPECT_EQ(readFile(path), "\xEF\xBB\xBF" + heading + journalLine(firstEntry()));
 
-    // A later run, with a journal object of its own, appends.
-    WriteJournal later(folder.folderWithSeparator());
-    ASSERT_TRUE(later.append(secondEntry()));
-    EXPECT_EQ(readFile(journal.path()),
-              "\xEF\xBB\xBF" + heading + journalLine(firstEntry()) + journalLine(secondEntry()));
+    // A later run reads what is there and appends.
+    auto later = WriteJournal::open(folder.folderWithSeparator());
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->entries(), std::vector<JournalEntry>{firstEntry()});
+    ASSERT_TRUE(later->append(secondEntry()));
+    EXPECT_EQ(readFile(path), "\xEF\xBB\xBF" + heading + journalLine(firstEntry()) + journalLine(secondEntry()));
+    EXPECT_EQ(readJournalOf(folder.folderWithSeparator()), (std::vector<JournalEntry>{firstEntry(), secondEntry()}));
 }
 
-TEST(WriteJournal, AnEmptyFileGetsTheMarkAndHeadingFirst)
+TEST(WriteJournal, AnEmptyFileGetsTheMarkAndHeadingAndALineCutShortIsEnded)
 {
     TempDir folder;
-    WriteJournal journal(folder.folderWithSeparator());
-    fs::create_directories(journal.path().parent_path());
-    writeFile(journal.path(), "");
-    ASSERT_TRUE(journal.append(firstEntry()));
-    EXPECT_EQ(readFile(journal.path()), "\xEF\xBB\xBF" + journalHeading() + journalLine(firstEntry()));
+    const fs::path path = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    fs::create_directories(path.parent_path());
+    writeFile(path, "");
+    ASSERT_TRUE(WriteJournal::open(folder.folderWithSeparator()));
+    EXPECT_EQ(readFile(path), "\xEF\xBB\xBF" + journalHeading());
+
+    const std::string cut = "\xEF\xBB\xBF" + journalHeading() + "2026/12/17 09:05:06,8,JA1WAD,\"1,2";
+    writeFile(path, cut);
+    auto journal = WriteJournal::open(folder.folderWithSeparator());
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(journal->append(firstEntry()));
+    EXPECT_EQ(readFile(path), cut + "\r\n" + journalLine(firstEntry()));
+    EXPECT_EQ(readJournalOf(folder.folderWithSeparator()), std::vector<JournalEntry>{firstEntry()});
 }
 
-TEST(WriteJournal, ReportsAJournalItCannotWrite)
+TEST(WriteJournal, AJournalThatCannotBeOpenedIsReportedBeforeAnything)
 {
     TempDir folder;
-    WriteJournal blockedFolder(folder.folderWithSeparator());
     writeFile(folder.path() / "Tokoroya-backup", "a file where the folder would be");
-    EXPECT_FALSE(blockedFolder.append(firstEntry()));
+    EXPECT_FALSE(WriteJournal::open(folder.folderWithSeparator()));
 
     TempDir other;
-    WriteJournal blockedFile(other.folderWithSeparator());
-    fs::create_directories(blockedFile.path());  // a folder where the file would be
-    EXPECT_FALSE(blockedFile.append(firstEntry()));
+    fs::create_directories(other.path() / "Tokoroya-backup" / "Tokoroya-journal.csv");  // a folder where the file would be
+    EXPECT_FALSE(WriteJournal::open(other.folderWithSeparator()));
+    EXPECT_TRUE(readJournalOf(other.folderWithSeparator()).empty());
 }
 
-TEST(WriteJournal, FailedStatusNamesTheJournalAndTheCountWritten)
+TEST(WriteJournal, StatusLinesNameTheJournalAndWhatToDo)
 {
+    for (const std::wstring_view status : {kJournalNotOpenedStatus, kJournalNotOpenedForTakeBackStatus}) {
+        EXPECT_EQ(status.front(), L' ');
+        EXPECT_NE(status.find(L"Tokoroya-journal.csv"), std::wstring_view::npos);
+        EXPECT_NE(status.find(L"閉じて"), std::wstring_view::npos);
+    }
     EXPECT_EQ(journalFailedStatus(3),
               L" 更新記録（Tokoroya-journal.csv）に書き込めないため、ログ更新を中止しました。  更新済み件数 3");
 }

@@ -1,0 +1,35 @@
+#pragma once
+// What the journal says about the past: which write-back "元に戻す" takes
+// back next and what is left of it to put back, the number the next
+// write-back gets, and which copies of the log this program made.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "writeback/WriteJournal.h"
+
+namespace tokoroya::writeback {
+
+// The newest write-back not yet taken back.
+struct WriteBackToTakeBack {
+    int number = 0;
+    std::string ranAt;     // when it wrote its first record, "yyyy/mm/dd hh:mm:ss" (Shift-JIS)
+    int writtenCount = 0;  // records it wrote
+    int putBackCount = 0;  // of those, put back already by a take-back that was stopped
+    // Its records not yet put back, newest first.
+    std::vector<JournalEntry> toPutBack;
+};
+
+// nullopt when every write-back the journal names is taken back (lines of
+// the first version, which named no write-back, are never taken back).
+std::optional<WriteBackToTakeBack> writeBackToTakeBack(const std::vector<JournalEntry>& entries);
+
+// One more than the highest write-back number the journal holds.
+int nextWriteBackNumber(const std::vector<JournalEntry>& entries);
+
+// The copies the journal names, in the order they were made (oldest
+// first). Only names the backup makes count: a journal edited by hand can
+// never point the rotation at another file.
+std::vector<std::string> copiesMade(const std::vector<JournalEntry>& entries);
+
+} // namespace tokoroya::writeback

@@ -1,0 +1,212 @@
+#include "writeback/TakeBack.h"
+
+#include "loglib/LogSession.h"
+#include "text/Codec.h"
+#include "writeback/LogBackup.h"
+#include "writeback/RecordUpdate.h"
+#include "writeback/WriteJournal.h"
+
+namespace tokoroya::writeback {
+namespace {
+
+constexpr std::wstring_view kNothingToTakeBackStatus =
+    L" 元に戻せるログ更新が更新記録（Tokoroya-journal.csv）にありません";
+constexpr std::wstring_view kLogNotOpenedStatus =
+    L" データベースが開けないため、元に戻しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）";
+
+std::wstring journalFailedDuringTakeBack(int putBack)
+{
+    return L" 更新記録（Tokoroya-journal.csv）に書き込めないため、元に戻すを中止しました。  戻した件数 "
+           + std::to_wstring(putBack);
+}
+
+std::wstring refusedDuringTakeBack(int putBack)
+{
+    return L" ログへの書き込みが拒否されたため、元に戻すを中止しました。 （ HAMLOG を終了してから、もう一度押すと残りを戻します ）"
+           L"  戻した件数 "
+           + std::to_wstring(putBack);
+}
+
+// Whether the record still holds the contact and exactly what the
+// write-back wrote into it.
+bool stillAsWritten(const loglib::LogFields& logged, const JournalEntry& written)
+{
+    return logged.call == written.call && logged.date == written.date && logged.time == written.time
+           && ChangedFields{logged.qth, logged.code, logged.qsl} == written.after;
+}
+
+// Puts `fields` into the record image; false when one of them would not go
+// in whole (the field is narrower now), so nothing is to be written.
+bool putFields(unsigned char* image, const ChangedFields& fields)
+{
+    const auto qth = loglib::writeQth(image, fields.qth);
+    return qth == fields.qth && loglib::writeCode(image, fields.code) == fields.code
+           && loglib::writeQsl(image, fields.qsl) == fields.qsl;
+}
+
+class TakeBack {
+public:
+    TakeBack(WriteJournal& journal, const WriteBackToTakeBack& plan, const std::string& copy,
+             loglib::LogSession& log, const rows::Counters& counters, TakeBackHost& host)
+        : journal_(journal), plan_(plan), copy_(copy), record_(log), counters_(counters), host_(host)
+    {
+    }
+
+    TakeBackResult run()
+    {
+        const int total = static_cast<int>(plan_.toPutBack.size());
+        for (int done = 0; done < total; ++done) {
+            if (host_.closeRequested())
+                return end(TakeBackEnd::Closing);
+            if (host_.abortRequested())
+                return end(TakeBackEnd::Stopped);
+            if (!putBack(plan_.toPutBack[static_cast<std::size_t>(done)]))
+                return result_;
+            host_.showProgress(done + 1, total);
+            host_.processMessages();
+        }
+        if (host_.closeRequested())
+            return end(TakeBackEnd::Closing);
+        return end(TakeBackEnd::Finished);
+    }
+
+    const TakeBackResult& result() const { return result_; }
+
+private:
+    // False when the run must stop; the result then says why.
+    bool putBack(const JournalEntry& written)
+    {
+        const auto logged = record_.read(written.recordNumber);
+        if (!logged || !stillAsWritten(*logged, written) || !putFields(record_.image(), written.before)) {
+            ++result_.leftAlone;
+            return true;
+        }
+        if (!record_.update())
+            return fail(refusedDuringTakeBack(result_.putBack));
+        JournalEntry putBack = written;
+        putBack.writtenAt = readableStamp(localTimeNow());
+        putBack.kind = JournalKind::PutBack;
+        putBack.before = written.after;
+        putBack.after = written.before;
+        putBack.copy = copy_;
+        const bool journaled = journal_.append(putBack);
+        ++result_.putBack;
+        if (!journaled)
+            return fail(journalFailedDuringTakeBack(result_.putBack));
+        host_.showStatus(counters_.text() + L"   元に戻し中...  件数 " + std::to_wstring(result_.putBack)
+                         + L"  ( ESCキー：中止 )");
+        return true;
+    }
+
+    bool fail(std::wstring status)
+    {
+        result_.end = TakeBackEnd::Failed;
+        result_.failure = std::move(status);
+        return false;
+    }
+
+    // A take-back that went through every record marks the write-back as
+    // taken back, whatever it left alone.
+    TakeBackResult end(TakeBackEnd how)
+    {
+        result_.end = how;
+        if (how != TakeBackEnd::Finished)
+            return result_;
+        JournalEntry mark;
+        mark.writtenAt = readableStamp(localTimeNow());
+        mark.kind = JournalKind::TakenBack;
+        mark.writeBack = plan_.number;
+        mark.copy = result_.putBack > 0 ? copy_ : std::string();
+        if (!journal_.append(mark))
+            fail(journalFailedDuringTakeBack(result_.putBack));
+        return result_;
+    }
+
+    WriteJournal& journal_;
+    const WriteBackToTakeBack& plan_;
+    const std::string& copy_;
+    RecordUpdate record_;
+    const rows::Counters& counters_;
+    TakeBackHost& host_;
+    TakeBackResult result_;
+};
+
+TakeBackResult failed(std::wstring_view status)
+{
+    return TakeBackResult{TakeBackEnd::Failed, 0, 0, std::wstring(status)};
+}
+
+} // namespace
+
+std::optional<TakeBackOffer> takeBackOffer(const std::string& folder)
+{
+    const auto plan = writeBackToTakeBack(readJournalOf(folder));
+    if (!plan)
+        return std::nullopt;
+    return TakeBackOffer{plan->number, text::sjisToWide(plan->ranAt), plan->writtenCount, plan->putBackCount};
+}
+
+std::wstring takeBackQuestion(const TakeBackOffer& offer)
+{
+    std::wstring count = std::to_wstring(offer.writtenCount) + L" 件";
+    if (offer.putBackCount > 0)
+        count += L"、うち " + std::to_wstring(offer.putBackCount) + L" 件は戻し済み";
+    return offer.ranAt + L" のログ更新（" + count + L"）を元に戻しますか？\n\n"
+           + L"ログ更新の後に変更された交信は、そのままにします。";
+}
+
+TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& folder, int writeBack,
+                        const rows::Counters& counters, TakeBackHost& host)
+{
+    if (!library.bound() || !loglib::pathInFolder(folder, loglib::kDatabaseName))
+        return failed(kLogNotOpenedStatus);
+    auto journal = WriteJournal::open(folder);
+    if (!journal)
+        return failed(kJournalNotOpenedForTakeBackStatus);
+    const auto plan = writeBackToTakeBack(journal->entries());
+    if (!plan || plan->number != writeBack)
+        return failed(kNothingToTakeBackStatus);
+
+    const Backup backup = backUpLog(folder, localTimeNow(), host, [&] { return host.abortRequested(); });
+    if (backup.end == BackupEnd::Stopped || host.closeRequested()) {
+        removeCopy(folder, backup.copy);
+        return TakeBackResult{host.closeRequested() ? TakeBackEnd::Closing : TakeBackEnd::Stopped, 0, 0, {}};
+    }
+    if (backup.end == BackupEnd::Failed)
+        return failed(kBackupFailedForTakeBackStatus);
+    auto log = loglib::LogSession::open(library.api(), folder);
+    if (!log) {
+        removeCopy(folder, backup.copy);
+        return failed(kLogNotOpenedStatus);
+    }
+    TakeBack run(*journal, *plan, backup.copy, *log, counters, host);
+    TakeBackResult result = run.run();
+    if (result.putBack == 0)
+        removeCopy(folder, backup.copy);
+    else
+        removeOldCopies(folder, copiesMade(journal->entries()), backup.copy);
+    return result;
+}
+
+std::wstring takeBackStatus(const TakeBackResult& result, const rows::Counters& counters)
+{
+    const std::wstring count = std::to_wstring(result.putBack);
+    switch (result.end) {
+    case TakeBackEnd::Finished: {
+        std::wstring status = counters.text() + L"  【 元に戻す終了  件数 " + count + L" 】";
+        if (result.leftAlone > 0)
+            status += L"  ≪ 変更されていたため戻さなかった件数 " + std::to_wstring(result.leftAlone) + L" ≫";
+        return status;
+    }
+    case TakeBackEnd::Stopped:
+        return counters.text() + L"  【 元に戻す中止  件数 " + count
+               + L" 】  （ もう一度「元に戻す」を押すと残りを戻します ）";
+    case TakeBackEnd::Failed:
+        return result.failure;
+    case TakeBackEnd::Closing:
+        break;
+    }
+    return {};
+}
+
+} // namespace tokoroya::writeback

@@ -1,0 +1,64 @@
+#pragma once
+// "元に戻す": the newest write-back not yet taken back is undone record by
+// record, newest first, through the log library. A record gets back what it
+// held before only while it still holds the contact and exactly what the
+// write-back wrote; a record changed since is left alone and counted.
+// Before the first record the journal is opened and the log copied, as for
+// the write-back; every record put back gets its line in the journal, and
+// a take-back that went through every record marks the write-back as
+// taken back. A take-back is never itself taken back.
+#include <optional>
+#include <string>
+
+#include "loglib/LogLibrary.h"
+#include "rows/Counters.h"
+#include "writeback/JournalHistory.h"
+#include "writeback/LogChangeHost.h"
+
+namespace tokoroya::writeback {
+
+class TakeBackHost : public LogChangeHost {
+public:
+    // ESC was pressed since the take-back began.
+    virtual bool abortRequested() const = 0;
+};
+
+// What the confirmation box names.
+struct TakeBackOffer {
+    int writeBack = 0;
+    std::wstring ranAt;    // when the write-back wrote its first record
+    int writtenCount = 0;  // records it wrote
+    int putBackCount = 0;  // of those, already put back by a take-back that was stopped
+};
+
+// The write-back "元に戻す" would take back now in the log in `folder`, or
+// nullopt when the journal holds none.
+std::optional<TakeBackOffer> takeBackOffer(const std::string& folder);
+
+// The confirmation box's question.
+std::wstring takeBackQuestion(const TakeBackOffer& offer);
+
+enum class TakeBackEnd {
+    Finished,  // every record of the write-back was tried; it is marked taken back
+    Stopped,   // ESC: stopped between records
+    Failed,    // the journal, the copy, the log or the library failed; nothing more was changed
+    Closing,   // the window is closing
+};
+
+struct TakeBackResult {
+    TakeBackEnd end = TakeBackEnd::Failed;
+    int putBack = 0;     // records put back in this run
+    int leftAlone = 0;   // records changed since the write-back (or no longer readable), left alone
+    std::wstring failure;  // the status line of a failure
+};
+
+// Takes back write-back number `writeBack` (as offered) in the log in
+// `folder`. Progress goes to the status line; the final line is
+// takeBackStatus's, shown by the caller once the list is listed again.
+TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& folder, int writeBack,
+                        const rows::Counters& counters, TakeBackHost& host);
+
+// The status line after a take-back, with the counters as they stand then.
+std::wstring takeBackStatus(const TakeBackResult& result, const rows::Counters& counters);
+
+} // namespace tokoroya::writeback

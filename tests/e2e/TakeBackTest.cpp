@@ -1,0 +1,284 @@
+// "元に戻す", the backup and the journal in the real window under Wine,
+// against the log library stand-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "LicenceStandin.h"
+#include "ProgramUnderTest.h"
+#include "RemoteControl.h"
+#include "files/Csv.h"
+#include "files/Generator.h"
+#include "files/LogFiles.h"
+#include "support/TestSupport.h"
+#include "text/Codec.h"
+
+using namespace tokoroya::e2e;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::wstring kLookupFinished = L"免許情報検索を終了しました";
+const std::wstring kJournalNotOpened =
+    L" 更新記録（Tokoroya-journal.csv）が開けないため、ログを更新しませんでした。 "
+    L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）";
+
+// Today: four contacts the lookup resolves and the write-back writes, and
+// four it leaves alone.
+std::string workflowLog()
+{
+    const std::string date = dateText(today());
+    return "CALL,DATE,TIME,CODE,QTH,QSL,HIS,MY,FREQ,MODE,NAME,RMK1\n"
+           "JA1AAA," + date + ",09:01J,,,J,599,599,7.012,CW,Taro,\n"
+           "JE3EEE," + date + ",09:02J,,,JE,599,599,18.080,CW,,\n"
+           "7K1FFF," + date + ",09:03J,,,,59,55,50.150,SSB,,\n"
+           "JH1BBB," + date + ",09:04J,,,J,59,59,14.210,SSB,Hana,\n"
+           "JA1XYZ," + date + ",09:05J,100101,東京都千代田区,J,59,59,7.041,SSB,,QSL via bureau\n"
+           "JR7KKK," + date + ",09:06J,,,,599,579,10.120,CW,Jiro,\n"
+           "W1AW," + date + ",09:07J,,,,599,599,14.020,CW,,\n"
+           "JA8DDD," + date + ",09:08J,,,,59,59,21.300,SSB,Yuki,\n";
+}
+
+std::vector<hamlog::LogContact> contactsOf(const HamlogFolder& folder)
+{
+    return hamlog::readLog(hamlog::logPath(folder.path()));
+}
+
+fs::path backups(const HamlogFolder& folder) { return folder.path() / "Tokoroya-backup"; }
+
+std::vector<std::string> copiesIn(const HamlogFolder& folder)
+{
+    std::vector<std::string> names;
+    if (!fs::exists(backups(folder)))
+        return names;
+    for (const auto& entry : fs::directory_iterator(backups(folder))) {
+        if (entry.path().extension() == ".hdb")
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+bool endsWith(const std::wstring& text, const std::wstring& end) { return text.ends_with(end); }
+
+class TakeBackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.installProgram();
+        folder.installLogLibrary();
+        folder.writeLog(workflowLog());
+        folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+        dumpBefore = folder.dumpLog();
+        bytesBefore = tokoroya::test::readFile(hamlog::logPath(folder.path()));
+    }
+
+    static void lookUp(ProgramUnderTest& program)
+    {
+        postClick(program.control(L"Button1"));
+        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kLookupFinished) != std::wstring::npos; },
+                                      std::chrono::seconds(60)));
+        ASSERT_TRUE(program.enabled(L"Button2"));
+    }
+
+    static void writeBack(ProgramUnderTest& program, const std::wstring& expectedEnd = L"【 更新終了  件数 4 】")
+    {
+        postClick(program.control(L"Button2"));
+        program.answerConfirmation(true);
+        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; },
+                                      std::chrono::seconds(120)));
+        EXPECT_TRUE(endsWith(program.status(), expectedEnd)) << tokoroya::text::wideToUtf8(program.status());
+    }
+
+    static void takeBack(ProgramUnderTest& program)
+    {
+        ASSERT_TRUE(program.enabled(L"Button4"));
+        postClick(program.control(L"Button4"));
+        program.answerConfirmation(true);
+        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"元に戻す終了") != std::wstring::npos; }));
+    }
+
+    HamlogFolder folder;
+    std::string dumpBefore;
+    std::string bytesBefore;
+};
+
+} // namespace
+
+TEST_F(TakeBackTest, AWriteBackTakenBackGivesTheLogBackByteForByte)
+{
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    EXPECT_FALSE(program.enabled(L"Button4")) << "nothing to take back yet";
+    lookUp(program);
+    writeBack(program);
+    ASSERT_NE(folder.dumpLog(), dumpBefore);
+
+    takeBack(program);
+    EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 4 】")) << tokoroya::text::wideToUtf8(program.status());
+    EXPECT_EQ(folder.dumpLog(), dumpBefore);
+    EXPECT_EQ(tokoroya::test::readFile(hamlog::logPath(folder.path())), bytesBefore);
+    EXPECT_FALSE(program.enabled(L"Button4"));
+    EXPECT_TRUE(program.enabled(L"Button1")) << "the list was listed again";
+    EXPECT_EQ(copiesIn(folder).size(), 2u);
+}
+
+TEST_F(TakeBackTest, ARecordChangedInBetweenIsLeftAloneAndCounted)
+{
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+    writeBack(program);
+
+    // In HAMLOG the user corrects JA1AAA's QTH meanwhile.
+    auto changed = contactsOf(folder);
+    changed[0].qth = tokoroya::text::utf8ToSjis("東京都千代田区丸の内");
+    hamlog::writeLog(hamlog::logPath(folder.path()), changed);
+
+    takeBack(program);
+    EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 3 】  ≪ 変更されていたため戻さなかった件数 1 ≫"))
+        << tokoroya::text::wideToUtf8(program.status());
+    auto expected = hamlog::readLog(hamlog::logPath(folder.path()));
+    EXPECT_EQ(expected[0], changed[0]);
+    expected[0] = hamlog::contactsFromCsv(workflowLog())[0];
+    EXPECT_EQ(hamlog::logToCsv(expected), dumpBefore) << "every other record is as it was";
+}
+
+TEST_F(TakeBackTest, ALockedJournalWritesNothingAndMakesNoCopy)
+{
+    // A spreadsheet holds the journal open.
+    fs::create_directories(backups(folder));
+    const fs::path journal = backups(folder) / "Tokoroya-journal.csv";
+    tokoroya::test::writeFile(journal, "");
+    UniqueHandle held(CreateFileW(journal.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    ASSERT_TRUE(program.waitUntil([&] {
+        const std::wstring status = program.status();
+        return status == kJournalNotOpened || status.find(L"更新終了") != std::wstring::npos;
+    }));
+    EXPECT_EQ(program.status(), kJournalNotOpened) << tokoroya::text::wideToUtf8(program.status());
+
+    EXPECT_EQ(folder.dumpLog(), dumpBefore);
+    EXPECT_TRUE(copiesIn(folder).empty());
+    EXPECT_TRUE(program.checked(0)) << "the marks stay for another try";
+    EXPECT_EQ(program.cell(0, 5), L"");
+}
+
+TEST_F(TakeBackTest, TheRotationKeepsTheNewCopyWithTwentyLaterNamedCopiesPresent)
+{
+    // Twenty earlier runs, named later than today (the clock was set back
+    // since), each named in the journal; and one such copy it does not name.
+    fs::create_directories(backups(folder));
+    std::string journal = "\xEF\xBB\xBF" "heading\r\n";
+    std::vector<std::string> older;
+    for (int run = 1; run <= 20; ++run) {
+        char name[64];
+        std::snprintf(name, sizeof name, "HAMLOG-20991231-0000%02d.hdb", run);
+        older.push_back(name);
+        tokoroya::test::writeFile(backups(folder) / name, "an older copy");
+        journal += "2099/12/31 00:00:" + std::to_string(10 + run) + ",1,JA9ZZZ,99/12/31,0000J,,,,,,," +
+                   tokoroya::text::wideToUtf8(L"ログ更新") + "," + std::to_string(run) + "," + name + ",/////\r\n";
+    }
+    tokoroya::test::writeFile(backups(folder) / "Tokoroya-journal.csv", journal);
+    const std::string foreign = "HAMLOG-20991231-235959.hdb";
+    tokoroya::test::writeFile(backups(folder) / foreign, "brought from another PC");
+
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+    writeBack(program);
+
+    const auto copies = copiesIn(folder);
+    const std::string today = dateText(::today());
+    const std::string stamp = today.substr(0, 4) + today.substr(5, 2) + today.substr(8, 2);
+    int newCopies = 0;
+    for (const std::string& name : copies) {
+        if (name.starts_with("HAMLOG-" + stamp)) {
+            ++newCopies;
+            EXPECT_EQ(tokoroya::test::readFile(backups(folder) / name), bytesBefore);
+        }
+    }
+    EXPECT_EQ(newCopies, 1) << "the copy just made stays";
+    EXPECT_FALSE(fs::exists(backups(folder) / older.front())) << "the oldest run's copy goes";
+    for (std::size_t i = 1; i < older.size(); ++i)
+        EXPECT_TRUE(fs::exists(backups(folder) / older[i])) << older[i];
+    EXPECT_EQ(tokoroya::test::readFile(backups(folder) / foreign), "brought from another PC");
+}
+
+TEST_F(TakeBackTest, TheCopyOfALogOf200000ContactsKeepsTheWindowAnswering)
+{
+    hamlog::GeneratorSettings settings;
+    settings.count = 200000;
+    settings.start = {2020, 1, 1};
+    settings.perDay = 200;
+    settings.seed = 7;
+    hamlog::generateLog(folder.path(), settings);
+    auto contacts = contactsOf(folder);
+    for (const auto& contact : hamlog::contactsFromCsv(workflowLog()))
+        contacts.push_back(contact);
+    hamlog::writeLog(hamlog::logPath(folder.path()), contacts, hamlog::kMaxQthWidth);
+    const std::string bytes = tokoroya::test::readFile(hamlog::logPath(folder.path()));
+
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    // The status line is read through a message the window must answer:
+    // reading the copy's progress text means it answered while copying.
+    bool answeredWhileCopying = false;
+    ASSERT_TRUE(program.waitUntil(
+        [&] {
+            const std::wstring status = program.status();
+            answeredWhileCopying |= status.starts_with(L" ログのバックアップを作成中...");
+            return status.find(L"更新終了") != std::wstring::npos;
+        },
+        std::chrono::minutes(3)));
+    EXPECT_TRUE(answeredWhileCopying);
+    const auto copies = copiesIn(folder);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(tokoroya::test::readFile(backups(folder) / copies.front()), bytes);
+}
+
+TEST_F(TakeBackTest, ACodeNeverStaysBesideAQthOfAnotherPlace)
+{
+    // A contact ticked by hand: QTH 横浜市 and Code 1101, whose station's
+    // licence address has no code in the master.
+    const std::string date = dateText(today());
+    folder.writeLog("CALL,DATE,TIME,CODE,QTH\n"
+                    "JA1AAA," + date + ",09:01J,,\n"
+                    "JA1MNT," + date + ",09:02J,1101,横浜市\n");
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    click(program.control(L"CheckBox1"));  // 全表示
+    ASSERT_TRUE(program.waitUntil([&] { return program.rowCount() == 2; }));
+    setListItemChecked(program.process(), program.control(L"ListView1"), 1, true);
+    ASSERT_TRUE(program.waitUntil([&] { return program.checked(1); }));
+    lookUp(program);
+    ASSERT_EQ(program.cell(1, 1), L"東京都港区");
+    ASSERT_EQ(program.cell(1, 2), L"");
+    writeBack(program, L"【 更新終了  件数 2 】");
+
+    const auto after = contactsOf(folder);
+    EXPECT_EQ(after[1].qth, tokoroya::text::utf8ToSjis("東京都港区"));
+    EXPECT_EQ(after[1].code, "") << "1101 described 横浜市";
+    EXPECT_EQ(program.cell(1, 6), L"");
+    const std::string journal = tokoroya::test::readFile(backups(folder) / "Tokoroya-journal.csv");
+    EXPECT_NE(journal.find(",JA1MNT,"), std::string::npos);
+    EXPECT_NE(journal.find(tokoroya::text::wideToUtf8(L"横浜市,1101,,東京都港区,,")), std::string::npos)
+        << "the journal keeps the old Code";
+
+    // And 元に戻す gives both back.
+    takeBack(program);
+    EXPECT_EQ(contactsOf(folder)[1].code, "1101");
+    EXPECT_EQ(contactsOf(folder)[1].qth, tokoroya::text::utf8ToSjis("横浜市"));
+}

@@ -1,0 +1,236 @@
+// "元に戻す" over the headless window and the log library stand-in: a
+// write-back of the fixture's day is taken back record by record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/WorkflowWindow.h"
+#include "support/TestSupport.h"
+#include "text/Codec.h"
+
+namespace tokoroya::coderes::test {
+namespace {
+
+using namespace tokoroya::test;
+using rows::colCode;
+using rows::colQth;
+
+constexpr ui::Date kListedDay{2024, 6, 1};
+constexpr int kListedRows = 8;
+constexpr int kCheckedRows = 6;  // rows 0 to 4 and 7
+constexpr wchar_t kEscape = 27;
+
+std::vector<std::string> journalLines(const std::filesystem::path& folder)
+{
+    const std::string text = tokoroya::test::readFile(folder / "Tokoroya-backup" / "Tokoroya-journal.csv");
+    std::vector<std::string> lines;
+    for (std::size_t start = text.find("\r\n") + 2; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+int linesWith(const std::vector<std::string>& lines, const char* utf8)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line.find(utf8) != std::string::npos;
+    return count;
+}
+
+int copiesIn(const std::filesystem::path& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "Tokoroya-backup"))
+        count += entry.path().extension() == ".hdb";
+    return count;
+}
+
+// Runs `action` once, at the first pump at which the status line holds
+// `text` (it looks again at every pump until then).
+void whenStatusHolds(WorkflowWindow& w, const std::wstring& text, std::function<void()> action)
+{
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [&w, text, action, weak = std::weak_ptr<std::function<void()>>(check)] {
+        if (w.status().find(text) != std::wstring::npos) {
+            action();
+        } else if (auto again = weak.lock()) {
+            w.application().onNextPump([again] { (*again)(); });
+        }
+    };
+    w.application().onNextPump([check] { (*check)(); });
+}
+
+class TakeBack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.writeLogFromFixture("writeback/log.csv");
+        window.writeMasterFromFixture("coderes/master.csv");
+        window.installLibrary();
+        window.open();
+        EXPECT_FALSE(window.form().Button4->enabled()) << "no journal yet";
+        window.listDay(kListedDay);
+        ASSERT_EQ(window.list().itemCount(), kListedRows);
+        logBefore = window.logBytes();
+        const wchar_t* places[] = {L"東京都千代田区", L"茨城県竜ヶ崎市", L"東京都文京区", L"北海道虻田郡(胆振)洞爺湖町",
+                                   L"", L"", L"", L"千葉県鎌ヶ谷市"};
+        for (int row = 0; row < kListedRows; ++row) {
+            window.setLicenceAddress(row, places[row]);
+            window.setFoundCode(row, row % 2 ? L"" : L"100101");
+        }
+        window.form().Button2->setEnabled(true);
+        window.application().setConfirmAnswer(true);
+        ASSERT_TRUE(window.button(2).click());
+        ASSERT_NE(window.status().find(L"更新終了  件数 6"), std::wstring::npos);
+        ASSERT_NE(window.logBytes(), logBefore);
+        logWritten = window.logBytes();
+    }
+
+    bool clickButton4(bool ok = true)
+    {
+        window.application().setConfirmAnswer(ok);
+        return window.button(4).click();
+    }
+
+    WorkflowWindow window;
+    std::string logBefore;
+    std::string logWritten;
+};
+
+TEST_F(TakeBack, AfterAWriteBackItGivesTheLogBackByteForByteAndSaysSo)
+{
+    EXPECT_TRUE(window.form().Button4->enabled());
+    const auto confirmationsBefore = window.application().confirmations().size();
+    ASSERT_TRUE(clickButton4());
+
+    ASSERT_EQ(window.application().confirmations().size(), confirmationsBefore + 1);
+    const auto& box = window.application().confirmations().back();
+    EXPECT_EQ(box.caption, L"確認");
+    EXPECT_TRUE(box.text.ends_with(L" のログ更新（6 件）を元に戻しますか？\n\nログ更新の後に変更された交信は、そのままにします。"))
+        << text::wideToUtf8(box.text);
+    EXPECT_EQ(box.text.size(), std::wstring(L"2026/12/17 10:00:00").size() +
+              std::wstring(L" のログ更新（6 件）を元に戻しますか？\n\nログ更新の後に変更された交信は、そのままにします。").size());
+
+    EXPECT_EQ(window.logBytes(), logBefore);
+    // The list was listed again: the rows show the log as it is now.
+    EXPECT_EQ(window.cell(0, colQth), L"");
+    EXPECT_EQ(window.cell(0, colCode), L"");
+    EXPECT_EQ(window.status(), window.form().counters.text() + L"  【 元に戻す終了  件数 6 】");
+    EXPECT_FALSE(window.form().Button4->enabled()) << "a take-back is never taken back";
+    EXPECT_TRUE(window.form().Panel1->enabled());
+
+    const auto lines = journalLines(window.folder());
+    ASSERT_EQ(lines.size(), 6u + 6u + 1u);
+    EXPECT_EQ(linesWith(lines, ",元に戻す,1,"), 6);
+    EXPECT_EQ(linesWith(lines, ",元に戻す完了,1,"), 1);
+    // Newest first: the last record written is the first put back.
+    EXPECT_NE(lines[6].find(",8,JA1WAH,"), std::string::npos) << lines[6];
+    EXPECT_EQ(copiesIn(window.folder()), 2) << "a copy before the write-back and one before the take-back";
+}
+
+TEST_F(TakeBack, ARecordChangedSinceIsLeftAloneAndCounted)
+{
+    auto contacts = window.readLog();
+    contacts[0].qth = sjis("東京都千代田区丸の内");  // the user corrected it in HAMLOG
+    contacts[3].his = "57";                         // another field of the contact
+    window.writeLog(contacts);
+    const auto changed = window.readLog();
+    ASSERT_TRUE(clickButton4());
+
+    const auto after = window.readLog();
+    EXPECT_EQ(after[0], changed[0]);
+    // Only Call, Date, Time and the three fields written are compared; what
+    // else the user changed stays.
+    EXPECT_EQ(after[3].qth, "");
+    EXPECT_EQ(after[3].his, "57");
+    EXPECT_EQ(window.status(), window.form().counters.text() +
+                                   L"  【 元に戻す終了  件数 5 】  ≪ 変更されていたため戻さなかった件数 1 ≫");
+    EXPECT_FALSE(window.form().Button4->enabled());
+}
+
+TEST_F(TakeBack, EscStopsBetweenRecordsAndTheNextTakeBackGoesOnWithTheRest)
+{
+    whenStatusHolds(window, L"元に戻し中...  件数 2  ( ESCキー：中止 )", [&] { window.window().pressKey(kEscape); });
+    ASSERT_TRUE(clickButton4());
+    EXPECT_EQ(window.status(), window.form().counters.text() +
+                                   L"  【 元に戻す中止  件数 2 】  （ もう一度「元に戻す」を押すと残りを戻します ）");
+    EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2) << "the journal names exactly what was put back";
+    EXPECT_TRUE(window.form().Button4->enabled());
+
+    ASSERT_TRUE(clickButton4());
+    EXPECT_NE(window.application().confirmations().back().text.find(L"（6 件、うち 2 件は戻し済み）"), std::wstring::npos);
+    EXPECT_EQ(window.status(), window.form().counters.text() + L"  【 元に戻す終了  件数 4 】");
+    EXPECT_EQ(window.logBytes(), logBefore);
+    EXPECT_FALSE(window.form().Button4->enabled());
+}
+
+TEST_F(TakeBack, CancelChangesNothing)
+{
+    const std::wstring status = window.status();
+    ASSERT_TRUE(clickButton4(false));
+    EXPECT_EQ(window.logBytes(), logWritten);
+    EXPECT_EQ(window.status(), status);
+    EXPECT_EQ(copiesIn(window.folder()), 1);
+    EXPECT_TRUE(window.form().Button4->enabled());
+}
+
+TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasPutBack)
+{
+    // Records are put back newest first: 8, 5, 4, ...; record 4 is refused.
+    window.setLibrarySetting("HAMLOG50_FAIL", "THW_update:4");
+    ASSERT_TRUE(clickButton4());
+    EXPECT_EQ(window.status(), L" ログへの書き込みが拒否されたため、元に戻すを中止しました。 "
+                               L"（ HAMLOG を終了してから、もう一度押すと残りを戻します ）  戻した件数 2");
+    EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2);
+    EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);
+    EXPECT_TRUE(window.form().Button4->enabled());
+
+    window.setLibrarySetting("HAMLOG50_FAIL", "");
+    ASSERT_TRUE(clickButton4());
+    EXPECT_EQ(window.logBytes(), logBefore);
+}
+
+TEST_F(TakeBack, ALogThatCannotBeOpenedPutsNothingBackAndLeavesNoCopy)
+{
+    window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
+    ASSERT_TRUE(clickButton4());
+    EXPECT_EQ(window.status(),
+              L" データベースが開けないため、元に戻しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）");
+    EXPECT_EQ(window.logBytes(), logWritten);
+    EXPECT_EQ(copiesIn(window.folder()), 1);
+    EXPECT_TRUE(window.form().Button4->enabled());
+}
+
+TEST_F(TakeBack, Button4IsDisabledWhileAnyOperationRunsAndThePanelWhileItRuns)
+{
+    bool enabledDuringWriteBack = true;
+    window.application().onNextPump([&] { enabledDuringWriteBack = window.form().Button4->enabled(); });
+    window.setLicenceAddress(0, L"東京都中央区");
+    window.form().Button2->setEnabled(true);
+    window.application().setConfirmAnswer(true);
+    ASSERT_TRUE(window.button(2).click());
+    EXPECT_FALSE(enabledDuringWriteBack);
+    EXPECT_TRUE(window.form().Button4->enabled());
+
+    bool panelDuringTakeBack = true;
+    bool buttonDuringTakeBack = true;
+    window.application().onNextPump([&] {
+        panelDuringTakeBack = window.form().Panel1->enabled();
+        buttonDuringTakeBack = window.form().Button4->enabled();
+    });
+    ASSERT_TRUE(clickButton4());
+    EXPECT_FALSE(panelDuringTakeBack);
+    EXPECT_FALSE(buttonDuringTakeBack);
+    EXPECT_TRUE(window.form().Panel1->enabled());
+    EXPECT_TRUE(window.form().Button4->enabled()) << "the first write-back is still there to take back";
+}
+
+} // namespace
+} // namespace tokoroya::coderes::test
