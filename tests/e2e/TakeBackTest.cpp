@@ -63,6 +63,20 @@ std::vector<std::string> copiesIn(const HamlogFolder& folder)
 
 bool endsWith(const std::wstring& text, const std::wstring& end) { return text.ends_with(end); }
 
+// Whether the journal is held so that the program cannot open it for
+// appending.
+bool journalLocked(const fs::path& journal)
+{
+    if (!fs::exists(journal))
+        return false;
+    const HANDLE tried = CreateFileW(journal.wstring().c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (tried == INVALID_HANDLE_VALUE)
+        return true;
+    CloseHandle(tried);
+    return false;
+}
+
 class TakeBackTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -151,10 +165,18 @@ TEST_F(TakeBackTest, ALockedJournalWritesNothingAndMakesNoCopy)
     // A spreadsheet holds the journal open.
     fs::create_directories(backups(folder));
     const fs::path journal = backups(folder) / "Tokoroya-journal.csv";
-    tokoroya::test::writeFile(journal, "");
-    UniqueHandle held(CreateFileW(journal.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+    UniqueHandle held;
+    // Wine's server can take a new file for one of an earlier test that had
+    // the same inode number and let a second open through; a file made anew
+    // gets another one.
+    for (int attempt = 0; attempt < 10 && !journalLocked(journal); ++attempt) {
+        held.reset();
+        fs::remove(journal);
+        tokoroya::test::writeFile(journal, "");
+        held = UniqueHandle(CreateFileW(journal.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    ASSERT_TRUE(journalLocked(journal));
 
     LicenceStandin standin({"licence-lookup.csv"});
     ProgramUnderTest program(folder);
