@@ -63,6 +63,20 @@ std::vector<std::string> copiesIn(const HamlogFolder& folder)
 
 bool endsWith(const std::wstring& text, const std::wstring& end) { return text.ends_with(end); }
 
+// Whether the journal is held so that the program cannot open it for
+// appending.
+bool journalLocked(const fs::path& journal)
+{
+    if (!fs::exists(journal))
+        return false;
+    const HANDLE tried = CreateFileW(journal.wstring().c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (tried == INVALID_HANDLE_VALUE)
+        return true;
+    CloseHandle(tried);
+    return false;
+}
+
 class TakeBackTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -107,6 +121,43 @@ protected:
 
 } // namespace
 
+// First of its suite: under Wine 8, after earlier take-backs in the same
+// test process, a second program's open was seen to pass the lock.
+TEST_F(TakeBackTest, ALockedJournalWritesNothingAndMakesNoCopy)
+{
+    // A spreadsheet holds the journal open.
+    fs::create_directories(backups(folder));
+    const fs::path journal = backups(folder) / "Tokoroya-journal.csv";
+    UniqueHandle held;
+    // Wine's server can take a new file for one of an earlier test that had
+    // the same inode number and let a second open through; a file made anew
+    // gets another one.
+    for (int attempt = 0; attempt < 10 && !journalLocked(journal); ++attempt) {
+        held.reset();
+        fs::remove(journal);
+        tokoroya::test::writeFile(journal, "");
+        held = UniqueHandle(CreateFileW(journal.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    ASSERT_TRUE(journalLocked(journal));
+
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    ASSERT_TRUE(program.waitUntil([&] {
+        const std::wstring status = program.status();
+        return status == kJournalNotOpened || status.find(L"更新終了") != std::wstring::npos;
+    }));
+    EXPECT_EQ(program.status(), kJournalNotOpened) << tokoroya::text::wideToUtf8(program.status());
+
+    EXPECT_EQ(folder.dumpLog(), dumpBefore);
+    EXPECT_TRUE(copiesIn(folder).empty());
+    EXPECT_TRUE(program.checked(0)) << "the marks stay for another try";
+    EXPECT_EQ(program.cell(0, 5), L"");
+}
+
 TEST_F(TakeBackTest, AWriteBackTakenBackGivesTheLogBackByteForByte)
 {
     LicenceStandin standin({"licence-lookup.csv"});
@@ -144,33 +195,6 @@ TEST_F(TakeBackTest, ARecordChangedInBetweenIsLeftAloneAndCounted)
     EXPECT_EQ(expected[0], changed[0]);
     expected[0] = hamlog::contactsFromCsv(workflowLog())[0];
     EXPECT_EQ(hamlog::logToCsv(expected), dumpBefore) << "every other record is as it was";
-}
-
-TEST_F(TakeBackTest, ALockedJournalWritesNothingAndMakesNoCopy)
-{
-    // A spreadsheet holds the journal open.
-    fs::create_directories(backups(folder));
-    const fs::path journal = backups(folder) / "Tokoroya-journal.csv";
-    tokoroya::test::writeFile(journal, "");
-    UniqueHandle held(CreateFileW(journal.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
-
-    LicenceStandin standin({"licence-lookup.csv"});
-    ProgramUnderTest program(folder);
-    lookUp(program);
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
-    ASSERT_TRUE(program.waitUntil([&] {
-        const std::wstring status = program.status();
-        return status == kJournalNotOpened || status.find(L"更新終了") != std::wstring::npos;
-    }));
-    EXPECT_EQ(program.status(), kJournalNotOpened) << tokoroya::text::wideToUtf8(program.status());
-
-    EXPECT_EQ(folder.dumpLog(), dumpBefore);
-    EXPECT_TRUE(copiesIn(folder).empty());
-    EXPECT_TRUE(program.checked(0)) << "the marks stay for another try";
-    EXPECT_EQ(program.cell(0, 5), L"");
 }
 
 TEST_F(TakeBackTest, TheRotationKeepsTheNewCopyWithTwentyLaterNamedCopiesPresent)
