@@ -17,6 +17,7 @@
 #include "loglib/LogLibrary.h"
 #include "loglib/LogRecord.h"
 #include "rows/Columns.h"
+#include "rows/ContactRow.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -31,8 +32,10 @@ namespace {
 using tokoroya::coderes::test::WorkflowWindow;
 using tokoroya::text::utf8ToSjis;
 
-constexpr int kRows = 1000;
-constexpr int kPlaces = 20000;
+using tokoroya::bench::sized;
+
+const int kRows = sized(1000, 60);
+const int kPlaces = sized(20000, 940);
 constexpr tokoroya::ui::Date kDay{2024, 7, 1};
 
 constexpr std::array<const char*, 47> kPrefectures = {
@@ -103,7 +106,7 @@ std::wstring addressFor(int row)
     case 8:
         return L"長野県無番地村";
     case 9:
-        return std::wstring(tokoroya::shell::kNoLicenceMarker);
+        return sjisToWide(std::string(tokoroya::rows::kNoLicenceMarker));
     default:
         return sjisToWide(placeName(pick % 47 == 0 ? pick + 1 : pick));
     }
@@ -118,7 +121,7 @@ std::unique_ptr<WorkflowWindow> listedWindow()
     window->open();
     window->listDay(kDay);
     if (window->list().itemCount() != kRows)
-        throw std::runtime_error("the benchmark log did not list 1000 rows");
+        throw std::runtime_error("the benchmark log did not list every row");
     return window;
 }
 
@@ -148,13 +151,13 @@ void BM_WriteBack(benchmark::State& state)
 {
     const auto window = listedWindow();
     for (int row = 0; row < kRows; ++row) {
-        window->list().setText(row, tokoroya::rows::colLicenceAddress, addressFor(row % 9));
-        window->list().setText(row, tokoroya::rows::colFoundCode, L"100101");
+        window->setLicenceAddress(row, addressFor(row % 9));
+        window->setFoundCode(row, L"100101");
     }
     window->application().setConfirmAnswer(true);
     for (auto _ : state)
         window->form().Button2Click();
-    if (window->status().find(L"件数 1000 】") == std::wstring::npos)
+    if (window->status().find(L"件数 " + std::to_wstring(kRows) + L" 】") == std::wstring::npos)
         state.SkipWithError("not every row was written");
     state.counters["rows"] = kRows;
 }
@@ -237,7 +240,7 @@ void BM_ThwUpdateAlone(benchmark::State& state)
 {
     DirectLibrary direct;
     const auto& api = direct.api();
-    constexpr std::int32_t kRecord = kRows / 2;
+    const std::int32_t kRecord = kRows / 2;
     auto savedCopy = std::make_unique<tokoroya::loglib::DatabaseBlock>();
     auto recordRead = std::make_unique<tokoroya::loglib::LogRecordBuffer>();
     if (api.THW_readv(direct.database().data(), kRecord, recordRead->data()) != 0) {

@@ -9,11 +9,14 @@
 //   workflow list, look up and write back, per row;
 //   reuse    a day of 300 contacts with 100 distinct callsigns: requests made
 //            and time per row, beside the same day with 300 distinct ones.
+// With TOKOROYA_BENCH_TINY set (./run test) each runs once over a few rows,
+// to show that it still runs; its figures then mean nothing.
 #include <windows.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +40,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+bool tinyRun() { return std::getenv("TOKOROYA_BENCH_TINY") != nullptr; }
+int sized(int full, int tiny) { return tinyRun() ? tiny : full; }
 
 // The third number of " ログ更新対象 c／l／p...".
 int periodCountOf(const std::wstring& summary)
@@ -83,9 +89,10 @@ void benchListing()
     HamlogFolder folder;
     folder.installProgram();
     folder.installLogLibrary();
+    // A tiny log holds only a few days more than the listing shows.
     hamlog::GeneratorSettings settings;
-    settings.count = 200000;
-    settings.start = {2020, 1, 1};
+    settings.count = static_cast<std::uint32_t>(sized(200000, 1200));
+    settings.start = tinyRun() ? hamlog::CalendarDate{2021, 1, 1} : hamlog::CalendarDate{2020, 1, 1};
     settings.perDay = 200;
     settings.seed = 7;
     hamlog::generateLog(folder.path(), settings);
@@ -121,7 +128,7 @@ void benchListing()
     if (read != contacts)
         throw std::runtime_error("the plain client did not read the listing's contacts");
 
-    std::printf("listing of 1000 rows out of 200000 contacts, real window: %.3f s (%s)\n", listing,
+    std::printf("listing of 1000 rows out of %u contacts, real window: %.3f s (%s)\n", settings.count, listing,
                 text::wideToUtf8(summary).c_str());
     std::printf("  baseline plain client, same library calls over the same %d contacts: %.3f s   ratio %.2f"
                 " (target at most 3)\n",
@@ -163,7 +170,7 @@ void prepareDay(HamlogFolder& folder, const std::vector<std::string>& calls, con
 
 void benchLookupAndWorkflow()
 {
-    constexpr int kRows = 300;
+    const int kRows = sized(300, 12);
     const std::string fixtures = "/tmp/tokoroya-bench-licence.csv";
     std::vector<std::string> calls;
     for (int n = 0; n < kRows; ++n)
@@ -243,17 +250,17 @@ LookupFigures lookUpDay(const std::vector<std::string>& calls)
 
 void benchLookupReuse()
 {
-    constexpr int kRows = 300;
+    const int kRows = sized(300, 12);
     std::vector<std::string> repeated;
     std::vector<std::string> distinct;
     for (int n = 0; n < kRows; ++n) {
-        repeated.push_back(callsign(n % 100));
+        repeated.push_back(callsign(n % (kRows / 3)));
         distinct.push_back(callsign(n));
     }
     const LookupFigures reused = lookUpDay(repeated);
     const LookupFigures baseline = lookUpDay(distinct);
-    std::printf("lookup run over %d rows with 100 distinct callsigns: %d requests, %.2f ms per row\n", kRows,
-                reused.requests, reused.perRow * 1000);
+    std::printf("lookup run over %d rows with %d distinct callsigns: %d requests, %.2f ms per row\n", kRows,
+                kRows / 3, reused.requests, reused.perRow * 1000);
     std::printf("  baseline, %d distinct callsigns (nothing to reuse): %d requests, %.2f ms per row   ratio %.2f\n",
                 kRows, baseline.requests, baseline.perRow * 1000, reused.perRow / baseline.perRow);
 }
