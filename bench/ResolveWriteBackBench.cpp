@@ -68,21 +68,21 @@ std::vector<hamlog::MasterPlace> makeMaster()
 {
     std::vector<hamlog::MasterPlace> places;
     for (int index = 0; index < kPlaces; ++index) {
-        char code[8];
+        char code[16];
         std::snprintf(code, sizeof code, "%06d", index);
         places.push_back({code, placeName(index), "", false});
     }
     return places;
 }
 
-// 1000 contacts on one day, every one listed checked.
+// kRows contacts on one day, every one listed checked.
 std::vector<hamlog::LogContact> makeLog()
 {
     std::vector<hamlog::LogContact> contacts;
     for (int row = 0; row < kRows; ++row) {
         const std::string call = std::string("JA1") + static_cast<char>('A' + row / 676)
                                  + static_cast<char>('A' + row / 26 % 26) + static_cast<char>('A' + row % 26);
-        char time[8];
+        char time[16];
         std::snprintf(time, sizeof time, "%02d%02dJ", row / 60, row % 60);
         contacts.push_back(tokoroya::coderes::test::plainContact(call, "24/07/01", time));
     }
