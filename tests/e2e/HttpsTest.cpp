@@ -38,10 +38,15 @@ public:
                                               static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING,
                                               &added_))
             throw std::runtime_error("cannot add the test authority to a root store");
+        // Wine writes a registry store's changes out only when asked or at
+        // its close; the program under test reads the registry.
+        if (!CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr))
+            throw std::runtime_error("cannot save a root store");
     }
     ~StoreEntry()
     {
         CertDeleteCertificateFromStore(added_); // frees the context as well
+        CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
         CertCloseStore(store_, 0);
     }
     StoreEntry(const StoreEntry&) = delete;
