@@ -89,9 +89,9 @@ void benchListing()
     HamlogFolder folder;
     folder.installProgram();
     folder.installLogLibrary();
-    // A tiny log holds only a few days more than the listing shows.
+    // A tiny log holds a few days, a little more than the listing shows.
     hamlog::GeneratorSettings settings;
-    settings.count = static_cast<std::uint32_t>(sized(200000, 1200));
+    settings.count = static_cast<std::uint32_t>(sized(200000, 2400));
     settings.start = tinyRun() ? hamlog::CalendarDate{2021, 1, 1} : hamlog::CalendarDate{2020, 1, 1};
     settings.perDay = 200;
     settings.seed = 7;
