@@ -30,9 +30,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr std::uint32_t kContacts = 200'000;
+using tokoroya::bench::sized;
+
+// A tiny run's log holds only the days around the period.
+const std::uint32_t kContacts = sized<std::uint32_t>(200'000, 8'000);
 constexpr std::uint32_t kPerDay = 200;
-constexpr tokoroya::ui::Date kLogStart{2021, 1, 1};
+const tokoroya::ui::Date kLogStart = sized(tokoroya::ui::Date{2021, 1, 1}, tokoroya::ui::Date{2022, 2, 25});
 // A month well inside the log: more contacts than the listing may show.
 constexpr tokoroya::ui::Date kPeriodStart{2022, 3, 1};
 constexpr tokoroya::ui::Date kPeriodEnd{2022, 3, 31};
@@ -158,8 +161,8 @@ void PlainClient(benchmark::State& state)
     state.counters["contacts"] = contacts;
 }
 
-BENCHMARK(ListingOfAThousandRows)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(PlainClient)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(ListingOfAThousandRows)->Unit(benchmark::kMillisecond)->Iterations(sized(10, 1))->UseRealTime();
+BENCHMARK(PlainClient)->Unit(benchmark::kMillisecond)->Iterations(sized(10, 1))->UseRealTime();
 
 // The closing lines: the listing beside MakeIndex alone, and the pumps.
 void printSummary(const tokoroya::bench::TimingReporter& timings)

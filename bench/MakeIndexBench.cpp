@@ -32,7 +32,10 @@ std::int32_t THW_readv(void* block, std::int32_t record, void* buffer);
 
 namespace {
 
-constexpr std::uint32_t kContacts = 1'000'000;
+using tokoroya::bench::sized;
+
+// A tiny run's log begins just before the day the page starts at.
+const std::uint32_t kContacts = sized<std::uint32_t>(1'000'000, 5'000);
 constexpr std::uint32_t kPerDay = 500;
 constexpr int kPageSize = 1000;
 
@@ -47,7 +50,7 @@ public:
         std::filesystem::create_directories(folder_);
         hamlog::GeneratorSettings settings;
         settings.count = kContacts;
-        settings.start = {2020, 1, 1};
+        settings.start = sized(hamlog::CalendarDate{2020, 1, 1}, hamlog::CalendarDate{2021, 5, 30});
         settings.perDay = kPerDay;
         hamlog::generateLog(folder_, settings);
         hamlog::writeMaster(hamlog::masterPath(folder_), {{"100101", "TOKYO", "", false}});
@@ -130,8 +133,8 @@ void SortKeysInMemory(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kContacts);
 }
 
-BENCHMARK(MakeIndexAndReadFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(SortKeysInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(MakeIndexAndReadFirstPage)->Unit(benchmark::kMillisecond)->Iterations(sized(3, 1))->UseRealTime();
+BENCHMARK(SortKeysInMemory)->Unit(benchmark::kMillisecond)->Iterations(sized(5, 1))->UseRealTime();
 
 // The closing lines: the measured figure beside the baseline.
 void printRatio(const tokoroya::bench::TimingReporter& timings)

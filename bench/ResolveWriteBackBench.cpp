@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "TimingReporter.h"
-#include "WorkflowWindow.h"
+#include "support/WorkflowWindow.h"
 #include "loglib/Blocks.h"
 #include "loglib/LogLibrary.h"
 #include "loglib/LogRecord.h"
 #include "rows/Columns.h"
+#include "rows/ContactRow.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -28,11 +29,13 @@
 
 namespace {
 
-using tokoroya::coderes::test::WorkflowWindow;
+using tokoroya::test::WorkflowWindow;
 using tokoroya::text::utf8ToSjis;
 
-constexpr int kRows = 1000;
-constexpr int kPlaces = 20000;
+using tokoroya::bench::sized;
+
+const int kRows = sized(1000, 60);
+const int kPlaces = sized(20000, 940);
 constexpr tokoroya::ui::Date kDay{2024, 7, 1};
 
 constexpr std::array<const char*, 47> kPrefectures = {
@@ -65,23 +68,23 @@ std::vector<hamlog::MasterPlace> makeMaster()
 {
     std::vector<hamlog::MasterPlace> places;
     for (int index = 0; index < kPlaces; ++index) {
-        char code[8];
+        char code[16];
         std::snprintf(code, sizeof code, "%06d", index);
         places.push_back({code, placeName(index), "", false});
     }
     return places;
 }
 
-// 1000 contacts on one day, every one listed checked.
+// kRows contacts on one day, every one listed checked.
 std::vector<hamlog::LogContact> makeLog()
 {
     std::vector<hamlog::LogContact> contacts;
     for (int row = 0; row < kRows; ++row) {
         const std::string call = std::string("JA1") + static_cast<char>('A' + row / 676)
                                  + static_cast<char>('A' + row / 26 % 26) + static_cast<char>('A' + row % 26);
-        char time[8];
+        char time[16];
         std::snprintf(time, sizeof time, "%02d%02dJ", row / 60, row % 60);
-        contacts.push_back(tokoroya::coderes::test::plainContact(call, "24/07/01", time));
+        contacts.push_back(tokoroya::test::plainContact(call, "24/07/01", time));
     }
     return contacts;
 }
@@ -103,7 +106,7 @@ std::wstring addressFor(int row)
     case 8:
         return L"長野県無番地村";
     case 9:
-        return std::wstring(tokoroya::shell::kNoLicenceMarker);
+        return sjisToWide(std::string(tokoroya::rows::kNoLicenceMarker));
     default:
         return sjisToWide(placeName(pick % 47 == 0 ? pick + 1 : pick));
     }
@@ -118,7 +121,7 @@ std::unique_ptr<WorkflowWindow> listedWindow()
     window->open();
     window->listDay(kDay);
     if (window->list().itemCount() != kRows)
-        throw std::runtime_error("the benchmark log did not list 1000 rows");
+        throw std::runtime_error("the benchmark log did not list every row");
     return window;
 }
 
@@ -148,13 +151,13 @@ void BM_WriteBack(benchmark::State& state)
 {
     const auto window = listedWindow();
     for (int row = 0; row < kRows; ++row) {
-        window->list().setText(row, tokoroya::rows::colLicenceAddress, addressFor(row % 9));
-        window->list().setText(row, tokoroya::rows::colFoundCode, L"100101");
+        window->setLicenceAddress(row, addressFor(row % 9));
+        window->setFoundCode(row, L"100101");
     }
     window->application().setConfirmAnswer(true);
     for (auto _ : state)
         window->form().Button2Click();
-    if (window->status().find(L"件数 1000 】") == std::wstring::npos)
+    if (window->status().find(L"件数 " + std::to_wstring(kRows) + L" 】") == std::wstring::npos)
         state.SkipWithError("not every row was written");
     state.counters["rows"] = kRows;
 }
@@ -237,7 +240,7 @@ void BM_ThwUpdateAlone(benchmark::State& state)
 {
     DirectLibrary direct;
     const auto& api = direct.api();
-    constexpr std::int32_t kRecord = kRows / 2;
+    const std::int32_t kRecord = kRows / 2;
     auto savedCopy = std::make_unique<tokoroya::loglib::DatabaseBlock>();
     auto recordRead = std::make_unique<tokoroya::loglib::LogRecordBuffer>();
     if (api.THW_readv(direct.database().data(), kRecord, recordRead->data()) != 0) {

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,6 +13,18 @@
 #include <vector>
 
 namespace tokoroya::bench {
+
+// ./run test runs every benchmark once over a tiny input, with
+// TOKOROYA_BENCH_TINY set, so that one that no longer builds, crashes or has
+// lost its set-up shows; the figures of such a run mean nothing.
+inline bool tinyRun() { return std::getenv("TOKOROYA_BENCH_TINY") != nullptr; }
+
+// `full`, or `tiny` in a tiny run.
+template <typename T>
+T sized(T full, T tiny)
+{
+    return tinyRun() ? tiny : full;
+}
 
 class TimingReporter : public benchmark::ConsoleReporter {
 public:

@@ -28,6 +28,8 @@ from xml.sax.saxutils import quoteattr, escape
 TARGET = "tokoroya"
 # The service's address, as the library and the program entry take it.
 BASE_URL = re.compile(r'-D(TOKOROYA_(?:PROGRAM_)?LICENCE_BASE_URL)=(\\"[^ ]*\\"|"[^"]*"|\S+)')
+# A compiler launcher before the compiler (ccache) makes nothing different.
+LAUNCHER = re.compile(r'^(?:\S*/)?ccache ')
 
 
 def ninja(build, *args):
@@ -50,7 +52,7 @@ def commands(build):
     base_urls = set()
     for line in ninja(build, "-t", "commands", TARGET).splitlines():
         base_urls.update(value for _, value in BASE_URL.findall(line))
-        line = BASE_URL.sub(r"-D\1=<base address>", line)
+        line = LAUNCHER.sub("", BASE_URL.sub(r"-D\1=<base address>", line))
         result.append(line.replace(folder, "<build>").replace(source, "<source>"))
     return result, base_urls
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Adds up the test results of every build and prints "N passed, N failed".
 
-Each build's ctest run leaves results/ctest-<build>.xml (JUnit). A test that
+Each build's ctest run leaves results/ctest-<build>.xml (JUnit), and a run
+of a part of its tests with other settings results/ctest-<build>+<part>.xml,
+which counts for the build too. A test that
 is a GoogleTest program also leaves <build>/test-results/<name>.xml; its cases
 are counted one by one. A program that failed without a failing case (a crash,
 a sanitizer report, a time-out) counts as one more failure; any other ctest
@@ -40,7 +42,9 @@ def main(results_dir, builds):
             failed += 1
             per_build.append(f"{build.name} 0/1")
             continue
-        for case in ET.parse(junit).getroot().iter("testcase"):
+        parts = [junit, *sorted(Path(results_dir).glob(f"ctest-{build.name}+*.xml"))]
+        cases = [case for part in parts for case in ET.parse(part).getroot().iter("testcase")]
+        for case in cases:
             name = case.get("name")
             status = case.get("status")
             if status in ("notrun", "disabled"):

@@ -104,6 +104,10 @@ void writeServer(const std::filesystem::path& folder, const std::string& name, c
     addExtension(certificate.get(), issuer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
     addExtension(certificate.get(), issuer, NID_ext_key_usage, "serverAuth");
     addExtension(certificate.get(), issuer, NID_subject_alt_name, altNames);
+    // The issuer's key id, which the authority's subjectKeyIdentifier
+    // matches: how a chain engine (Wine's too) finds the issuer first.
+    if (ca)
+        addExtension(certificate.get(), ca, NID_authority_key_identifier, "keyid:always");
     sign(certificate.get(), ca ? caKey : key.get());
     writeCertificate(folder / (name + ".pem"), certificate.get());
     writeKey(folder / (name + ".key"), key.get());

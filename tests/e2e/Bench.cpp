@@ -17,12 +17,15 @@
 //   takeback "元に戻す" of 300 records, beside the write-back of the same
 //            records.
 // "e2e_bench backup takeback" runs only the figures named.
+// With TOKOROYA_BENCH_TINY set (./run test) each runs once over a few rows,
+// to show that it still runs; its figures then mean nothing.
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +50,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+bool tinyRun() { return std::getenv("TOKOROYA_BENCH_TINY") != nullptr; }
+int sized(int full, int tiny) { return tinyRun() ? tiny : full; }
 
 // The third number of " ログ更新対象 c／l／p...".
 int periodCountOf(const std::wstring& summary)
@@ -93,9 +99,10 @@ void benchListing()
     HamlogFolder folder;
     folder.installProgram();
     folder.installLogLibrary();
+    // A tiny log holds a few days, a little more than the listing shows.
     hamlog::GeneratorSettings settings;
-    settings.count = 200000;
-    settings.start = {2020, 1, 1};
+    settings.count = static_cast<std::uint32_t>(sized(200000, 2400));
+    settings.start = tinyRun() ? hamlog::CalendarDate{2021, 1, 1} : hamlog::CalendarDate{2020, 1, 1};
     settings.perDay = 200;
     settings.seed = 7;
     hamlog::generateLog(folder.path(), settings);
@@ -131,7 +138,7 @@ void benchListing()
     if (read != contacts)
         throw std::runtime_error("the plain client did not read the listing's contacts");
 
-    std::printf("listing of 1000 rows out of 200000 contacts, real window: %.3f s (%s)\n", listing,
+    std::printf("listing of 1000 rows out of %u contacts, real window: %.3f s (%s)\n", settings.count, listing,
                 text::wideToUtf8(summary).c_str());
     std::printf("  baseline plain client, same library calls over the same %d contacts: %.3f s   ratio %.2f"
                 " (target at most 3)\n",
@@ -173,7 +180,7 @@ void prepareDay(HamlogFolder& folder, const std::vector<std::string>& calls, con
 
 void benchLookupAndWorkflow()
 {
-    constexpr int kRows = 300;
+    const int kRows = sized(300, 12);
     const std::string fixtures = "/tmp/tokoroya-bench-licence.csv";
     std::vector<std::string> calls;
     for (int n = 0; n < kRows; ++n)
@@ -262,17 +269,17 @@ LookupFigures lookUpDay(const std::vector<std::string>& calls)
 
 void benchLookupReuse()
 {
-    constexpr int kRows = 300;
+    const int kRows = sized(300, 12);
     std::vector<std::string> repeated;
     std::vector<std::string> distinct;
     for (int n = 0; n < kRows; ++n) {
-        repeated.push_back(callsign(n % 100));
+        repeated.push_back(callsign(n % (kRows / 3)));
         distinct.push_back(callsign(n));
     }
     const LookupFigures reused = lookUpDay(repeated);
     const LookupFigures baseline = lookUpDay(distinct);
-    std::printf("lookup run over %d rows with 100 distinct callsigns: %d requests, %.2f ms per row\n", kRows,
-                reused.requests, reused.perRow * 1000);
+    std::printf("lookup run over %d rows with %d distinct callsigns: %d requests, %.2f ms per row\n", kRows,
+                kRows / 3, reused.requests, reused.perRow * 1000);
     std::printf("  baseline, %d distinct callsigns (nothing to reuse): %d requests, %.2f ms per row   ratio %.2f\n",
                 kRows, baseline.requests, baseline.perRow * 1000, reused.perRow / baseline.perRow);
 }
@@ -282,10 +289,11 @@ void benchLookupReuse()
 // answer kept by the first run.
 void benchKeptAnswers()
 {
-    constexpr int kRows = 300;
+    const int kRows = sized(300, 12);
+    const int distinct = kRows / 3;
     std::vector<std::string> calls;
     for (int n = 0; n < kRows; ++n)
-        calls.push_back(callsign(n % 100));
+        calls.push_back(callsign(n % distinct));
     const std::string fixtures = "/tmp/tokoroya-bench-kept.csv";
     HamlogFolder folder;
     prepareDay(folder, calls, fixtures);
@@ -293,9 +301,9 @@ void benchKeptAnswers()
     const LookupFigures empty = lookUpOnce(folder, standin, calls.size());
     const LookupFigures kept = lookUpOnce(folder, standin, calls.size());
     DeleteFileA(("Z:" + fixtures).c_str());
-    std::printf("lookup run over %d rows (100 callsigns), every answer kept from the run before: %d requests, %.2f ms"
+    std::printf("lookup run over %d rows (%d callsigns), every answer kept from the run before: %d requests, %.2f ms"
                 " per row\n",
-                kRows, kept.requests, kept.perRow * 1000);
+                kRows, distinct, kept.requests, kept.perRow * 1000);
     std::printf("  baseline, the same day with no answers kept: %d requests, %.2f ms per row   ratio %.2f\n",
                 empty.requests, empty.perRow * 1000, kept.perRow / empty.perRow);
 }
@@ -314,7 +322,7 @@ void benchBackup()
     folder.installProgram();
     folder.installLogLibrary();
     hamlog::GeneratorSettings settings;
-    settings.count = 200000;
+    settings.count = static_cast<std::uint32_t>(sized(200000, 2400));
     settings.start = {2020, 1, 1};
     settings.perDay = 200;
     settings.seed = 7;
@@ -352,16 +360,16 @@ void benchBackup()
         longestGap = probe.longestMilliseconds();
     }
     DeleteFileA(("Z:" + fixtures).c_str());
-    std::printf("backup copy of a %.1f MB log of 200001 contacts before a write-back, real window: %.3f s "
+    std::printf("backup copy of a %.1f MB log of %zu contacts before a write-back, real window: %.3f s "
                 "(from OK to the first row written)\n",
-                static_cast<double>(logSize) / 1e6, copy);
+                static_cast<double>(logSize) / 1e6, contacts.size(), copy);
     std::printf("  baseline plain CopyFileW of the same file: %.3f s   ratio %.2f\n", plain, copy / plain);
     std::printf("  longest wait for the window to answer during the copy: %.1f ms\n", longestGap);
 }
 
 void benchTakeBack()
 {
-    constexpr int kRows = 300;
+    const int kRows = sized(300, 12);
     const std::string fixtures = "/tmp/tokoroya-bench-takeback.csv";
     std::vector<std::string> calls;
     for (int n = 0; n < kRows; ++n)

@@ -8,11 +8,13 @@
 #include <wincrypt.h>
 
 #include <memory>
+#include <string>
 
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
 #include "support/TestSupport.h"
+#include "text/Codec.h"
 
 using namespace tokoroya::e2e;
 using tokoroya::test::TempDir;
@@ -20,7 +22,7 @@ using tokoroya::test::TempDir;
 namespace {
 
 constexpr int colLicenceAddress = 1;
-constexpr int kTlsPort = 18521;
+constexpr int kTlsPort = TOKOROYA_HTTPS_PORT;
 const std::wstring kFinished = L"免許情報検索を終了しました";
 const std::wstring kConnectionError = L" 免許情報ホストへの接続エラーです。";
 
@@ -36,10 +38,15 @@ public:
                                               static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING,
                                               &added_))
             throw std::runtime_error("cannot add the test authority to a root store");
+        // Wine writes a registry store's changes out only when asked or at
+        // its close; the program under test reads the registry.
+        if (!CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr))
+            throw std::runtime_error("cannot save a root store");
     }
     ~StoreEntry()
     {
         CertDeleteCertificateFromStore(added_); // frees the context as well
+        CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
         CertCloseStore(store_, 0);
     }
     StoreEntry(const StoreEntry&) = delete;
@@ -70,6 +77,8 @@ protected:
         certificates_ = new TempDir;
         LicenceStandin::makingCertificates(certificates_->path()).reset();
         authority_ = new TrustedAuthority(tokoroya::test::readFile(certificates_->path() / "ca.der"));
+        tokoroya::test::writeFile(fixturesPath(), withPorts(tokoroya::test::readFile(
+                                                      tokoroya::test::sourceDir() / "tests" / "e2e" / "licence-https.csv")));
     }
 
     static void TearDownTestSuite()
@@ -80,11 +89,27 @@ protected:
         certificates_ = nullptr;
     }
 
+    static std::filesystem::path fixturesPath() { return certificates_->path() / "licence-https.csv"; }
+
+    // The answers with this build's ports in place of {tls-port} and {port}.
+    static std::string withPorts(std::string fixtures)
+    {
+        const std::pair<std::string, std::string> ports[] = {
+            {"{tls-port}", std::to_string(kTlsPort)},
+            {"{port}", tokoroya::text::wideToUtf8(licenceBaseUrl().substr(licenceBaseUrl().rfind(L':') + 1))},
+        };
+        for (const auto& [placeholder, port] : ports) {
+            for (auto at = fixtures.find(placeholder); at != std::string::npos; at = fixtures.find(placeholder, at))
+                fixtures.replace(at, placeholder.size(), port);
+        }
+        return fixtures;
+    }
+
     // A stand-in serving `name`.pem over TLS up to `maxVersion`.
     std::unique_ptr<LicenceStandin> standinWith(const std::string& name, const std::string& maxVersion = "1.3")
     {
         TlsListener tls;
-        tls.fixtureFiles = {"licence-https.csv"};
+        tls.fixtureFiles = {tokoroya::text::wideToUtf8(unixPath(fixturesPath()))};
         tls.port = kTlsPort;
         tls.certificate = (certificates_->path() / (name + ".pem")).wstring();
         tls.key = (certificates_->path() / (name + ".key")).wstring();
@@ -123,10 +148,7 @@ TrustedAuthority* HttpsTest::authority_ = nullptr;
 
 } // namespace
 
-// Wine 8's chain engine does not trust the authority added to the prefix's
-// root stores (the program's handshake ends with ERROR_WINHTTP_SECURE_INVALID_CA),
-// so this runs only when asked for (--gtest_also_run_disabled_tests).
-TEST_F(HttpsTest, DISABLED_ATrustedCertificateFillsTheAddressColumn)
+TEST_F(HttpsTest, ATrustedCertificateFillsTheAddressColumn)
 {
     prepare({"JA1AAA"});
     const auto standin = standinWith("localhost");
@@ -169,10 +191,7 @@ TEST_F(HttpsTest, AnUntrustworthyServerIsAConnectionError)
 
 // A redirect over https to the service's own host is followed; one down to
 // http or to another host is no page: the row is busy.
-// Wine 8's chain engine does not trust the authority added to the prefix's
-// root stores (the program's handshake ends with ERROR_WINHTTP_SECURE_INVALID_CA),
-// so this runs only when asked for (--gtest_also_run_disabled_tests).
-TEST_F(HttpsTest, DISABLED_RedirectsAreFollowedOnlyToTheSameHostOverHttps)
+TEST_F(HttpsTest, RedirectsAreFollowedOnlyToTheSameHostOverHttps)
 {
     prepare({"JA1FOL", "JA1DWN", "JA1OTH"});
     const auto standin = standinWith("localhost");
