@@ -40,11 +40,7 @@ void TForm1::listContacts()
                     .portableQthEmpty = CheckBox6->checked()},
     };
     WindowHost host(*this);
-    listing::ListingEnd end;
-    {
-        const FlagScope busy(listBusy);
-        end = listing::listContacts(logLibrary, request, rows_, counters, host);
-    }
+    const listing::ListingEnd end = listing::listContacts(logLibrary, request, rows_, counters, host);
     if (end == listing::ListingEnd::Listed)
         Button1->setEnabled(counters.listedCount > 0);
 }

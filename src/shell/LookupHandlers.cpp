@@ -39,8 +39,6 @@ void TForm1::lookUpAndResolve(bool askAfresh)
 {
     Button1->setEnabled(false);
     Button2->setEnabled(false);
-    Panel1->setEnabled(false);
-    listBusy = true;
     abortRequested = false;
     application_.clearProgress();
 
@@ -65,14 +63,10 @@ void TForm1::lookUpAndResolve(bool askAfresh)
     case lookup::LookupEnd::Maintenance:
         // The status line names the cause; the run may be started again.
         application_.setProgressError();
-        listBusy = false;
         Button1->setEnabled(true);
-        Panel1->setEnabled(true);
         break;
     case lookup::LookupEnd::Closing:
         application_.clearProgress();
-        listBusy = false;
-        Panel1->setEnabled(true);
         break;
     }
 }
@@ -100,8 +94,6 @@ void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busy
         break;
     }
     // Button1 stays disabled until the next listing.
-    listBusy = false;
-    Panel1->setEnabled(true);
 }
 
 } // namespace tokoroya::shell

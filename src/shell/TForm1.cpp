@@ -2,6 +2,7 @@
 // line helpers and the guard that lets one operation run at a time.
 #include "shell/TForm1.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "lookup/LicenceRequest.h"
@@ -69,20 +70,28 @@ std::string folderOf(const std::wstring& programPath)
     return text::wideToSjis(folder) + kFolderSeparator;
 }
 
-// Clears the running operation when the operation's body returns or throws.
-class OperationScope {
-public:
-    OperationScope(TForm1::Operation& running, TForm1::Operation operation) : running_(running)
-    {
-        running_ = operation;
-    }
-    ~OperationScope() { running_ = TForm1::Operation::None; }
-    OperationScope(const OperationScope&) = delete;
-    OperationScope& operator=(const OperationScope&) = delete;
-
-private:
-    TForm1::Operation& running_;
+// What an operation holds in the window for as long as it runs.
+struct Holds {
+    bool topBand;  // Panel1 disabled: no command starts inside it, ESC reaches the window
+    bool list;     // listBusy: the marks the list changes meanwhile are the operation's
+    bool workers;  // the fetch workers, resumed by the run
 };
+
+constexpr Holds holdsOf(TForm1::Operation operation)
+{
+    switch (operation) {
+    case TForm1::Operation::Listing: return {.topBand = false, .list = true, .workers = false};
+    case TForm1::Operation::Lookup: return {.topBand = true, .list = true, .workers = true};
+    case TForm1::Operation::TakeBack: return {.topBand = true, .list = true, .workers = false};
+    case TForm1::Operation::WriteBack:
+    case TForm1::Operation::None: break;
+    }
+    return {.topBand = false, .list = false, .workers = false};
+}
+
+// How long a fetch stopped at the end of an operation may take to end; a
+// cancelled fetch ends at once, so this only bounds a misbehaving client.
+constexpr std::chrono::seconds kParkingPatience{2};
 
 } // namespace
 
@@ -277,6 +286,48 @@ void TForm1::FormClose()
 
 void TForm1::showStatus(const std::wstring& text) { StatusBar1->setSimpleText(text); }
 
+// --- what an operation changes in the window ------------------------------
+
+// Takes the window for one operation and gives all of it back on every
+// exit (its end, ESC, a close, an error stop or an exception), so no exit
+// path resets anything by hand. The buttons an operation sets itself stay
+// as it set them.
+class TForm1::OperationCloser {
+public:
+    OperationCloser(TForm1& window, Operation operation) : window_(window), holds_(holdsOf(operation))
+    {
+        window_.operation_ = operation;
+        window_.Button4->setEnabled(false);
+        if (holds_.topBand)
+            window_.Panel1->setEnabled(false);
+        if (holds_.list)
+            window_.listBusy = true;
+    }
+
+    ~OperationCloser()
+    {
+        if (holds_.workers) {
+            for (auto& worker : window_.workers) {
+                if (worker)
+                    worker->park(kParkingPatience);
+            }
+        }
+        if (holds_.list)
+            window_.listBusy = false;
+        if (holds_.topBand)
+            window_.Panel1->setEnabled(true);
+        window_.Button4->setEnabled(window_.takeBackAvailable_);
+        window_.operation_ = Operation::None;
+    }
+
+    OperationCloser(const OperationCloser&) = delete;
+    OperationCloser& operator=(const OperationCloser&) = delete;
+
+private:
+    TForm1& window_;
+    const Holds holds_;
+};
+
 // --- one operation at a time --------------------------------------------
 
 bool TForm1::runOperation(Operation operation, const std::function<void()>& body)
@@ -308,16 +359,14 @@ bool TForm1::runOperation(Operation operation, const std::function<void()>& body
 
 void TForm1::runGuarded(Operation operation, const std::function<void()>& body)
 {
-    Button4->setEnabled(false);
     try {
-        OperationScope scope(operation_, operation);
+        const OperationCloser closer(*this, operation);
         body();
     } catch (const std::exception& error) {
         application_.showException(error);
     } catch (...) {
         application_.showException(UnknownException{});
     }
-    Button4->setEnabled(takeBackAvailable_);
 }
 
 // The window closes only between operations; one that runs is asked to end

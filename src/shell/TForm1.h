@@ -116,6 +116,7 @@ public:
     bool runOperation(Operation operation, const std::function<void()>& body);
 
 private:
+    class OperationCloser;
     void runGuarded(Operation operation, const std::function<void()>& body);
     bool onCloseQuery();
     void buildControls();

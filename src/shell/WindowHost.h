@@ -38,17 +38,4 @@ public:
     void showProgress(int done, int total) override { this->form_.application().setProgress(done, total); }
 };
 
-// Sets a flag for the length of a scope, also when the scope ends by an
-// exception.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
 } // namespace tokoroya::shell
