@@ -84,7 +84,7 @@ void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busy
     switch (result.end) {
     case coderes::ResolutionEnd::Finished:
         application_.clearProgress();
-        Button2->setEnabled(result.codeFound && counters.checkedCount > 0);
+        Button2->setEnabled(result.codeFound && rows_.checkedCount() > 0);
         break;
     case coderes::ResolutionEnd::Failed:
         application_.setProgressError();

@@ -204,7 +204,8 @@ void TForm1::bindEvents()
     CheckBox6->onClick = [this] { CheckBox1Click(); };
     Button3->onClick = [this] { Button3Click(); };
     CheckBox7->onClick = [this] { CheckBox7Click(); };
-    ListView1->onChange = [this](int row, ui::ItemChange change) { ListView1Change(row, change); };
+    // Selecting or focusing a row changes no mark; a changed mark reaches
+    // ListView1Change through the rows.
     ListView1->onCheckRequest = [this](int row, bool checked) { rows_.setChecked(row, checked); };
     form->onKeyPress = [this](wchar_t key) { FormKeyPress(key); };
     // F5 re-lists as "再読込" does, but never into a running operation.

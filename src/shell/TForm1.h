@@ -72,7 +72,7 @@ public:
     loglib::LogLibrary logLibrary;
     bool abortRequested = false;
     bool listBusy = false;
-    rows::Counters counters;  // checkedCount, listedCount, periodCount
+    rows::Counters counters{rows_};  // the status line's figures
 
     // --- controls -------------------------------------------------------
     std::unique_ptr<ui::Form> form;
@@ -134,9 +134,9 @@ private:
     // Reads from the journal whether a write-back can be taken back; Button4
     // follows it whenever no operation runs.
     void refreshTakeBack();
-    // Sets checkedCount from the rows' marks; when it changed, the status
-    // line and the address rule for Button2.
-    void recountCheckedRows();
+    // After the marks changed: the status line and the address rule for
+    // Button2.
+    void showCheckedRows();
 
     ui::Application& application_;
     rows::ContactRows rows_;

@@ -197,7 +197,7 @@ TEST_F(LookupRunTest, SevenRowsGoToWorkersOneToFiveThenOneAndTwoOneAfterAnother)
     EXPECT_EQ(window.column(colLicenceAddress), std::vector<std::wstring>(7, kAddressText));
     EXPECT_EQ(window.column(colFoundCode), std::vector<std::wstring>(7, kAddressCode));
     EXPECT_EQ(window.checkMarks(), std::vector<bool>(7, true));
-    EXPECT_EQ(window.form().counters.checkedCount, 7);
+    EXPECT_EQ(window.form().counters.checkedCount(), 7);
     EXPECT_EQ(window.status(), finalStatus(7, 7, 7, 0, 0));
     EXPECT_TRUE(window.form().Button2->enabled());
     expectResolvedEnd();

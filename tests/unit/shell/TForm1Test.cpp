@@ -361,7 +361,7 @@ TEST_F(WindowTest, TheStateStartsAtRest)
     construct();
     EXPECT_FALSE(window->abortRequested);
     EXPECT_FALSE(window->listBusy);
-    EXPECT_EQ(window->counters.checkedCount, 0);
+    EXPECT_EQ(window->counters.checkedCount(), 0);
     EXPECT_EQ(window->counters.listedCount, 0);
     EXPECT_EQ(window->counters.periodCount, 0);
     EXPECT_FALSE(window->closeRequested());
@@ -647,10 +647,9 @@ TEST_F(WindowTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
         {-1, 0, 5, L" ログ更新対象 -1／0／5"},
     };
     for (const Case& c : cases) {
-        window->counters.checkedCount = c.checked;
         window->counters.listedCount = c.listed;
         window->counters.periodCount = c.period;
-        EXPECT_EQ(window->counters.text(), c.text);
+        EXPECT_EQ(window->counters.text(c.checked), c.text);
     }
     window->showStatus(L" one");
     window->showStatus(L" two");
