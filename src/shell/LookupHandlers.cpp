@@ -14,7 +14,7 @@ class LookupWindow final : public HostOf<lookup::LookupHost> {
 public:
     LookupWindow(TForm1& form, platform::WakeSignal& signal) : HostOf(form), workerSignal_(signal) {}
 
-    bool abortRequested() const override { return form_.abortRequested; }
+    bool abortRequested() const override { return form_.abortRequested(); }
     void waitForWorkers(std::chrono::milliseconds timeout) override
     {
         form_.application().waitForSignalOrMessage(workerSignal_, timeout);
@@ -39,7 +39,6 @@ void TForm1::lookUpAndResolve(bool askAfresh)
 {
     Button1->setEnabled(false);
     Button2->setEnabled(false);
-    abortRequested = false;
     application_.clearProgress();
 
     lookup::FetchWorkers fetchWorkers{};

@@ -77,14 +77,14 @@ struct Holds {
     bool workers;  // the fetch workers, resumed by the run
 };
 
-constexpr Holds holdsOf(TForm1::Operation operation)
+constexpr Holds holdsOf(Operation operation)
 {
     switch (operation) {
-    case TForm1::Operation::Listing: return {.topBand = false, .list = true, .workers = false};
-    case TForm1::Operation::Lookup: return {.topBand = true, .list = true, .workers = true};
-    case TForm1::Operation::TakeBack: return {.topBand = true, .list = true, .workers = false};
-    case TForm1::Operation::WriteBack:
-    case TForm1::Operation::None: break;
+    case Operation::Listing: return {.topBand = false, .list = true, .workers = false};
+    case Operation::Lookup: return {.topBand = true, .list = true, .workers = true};
+    case Operation::TakeBack: return {.topBand = true, .list = true, .workers = false};
+    case Operation::WriteBack:
+    case Operation::None: break;
     }
     return {.topBand = false, .list = false, .workers = false};
 }
@@ -210,10 +210,10 @@ void TForm1::bindEvents()
     form->onKeyPress = [this](wchar_t key) { FormKeyPress(key); };
     // F5 re-lists as "再読込" does, but never into a running operation.
     form->onRefreshKey = [this] {
-        if (runningOperation() == Operation::None)
+        if (gate_.refreshAllowed())
             DateTimePicker1Change();
     };
-    form->onCloseQuery = [this] { return onCloseQuery(); };
+    form->onCloseQuery = [this] { return gate_.mayClose(); };
     form->onClose = [this] { FormClose(); };
 }
 
@@ -274,12 +274,12 @@ void TForm1::FormCreate()
 void TForm1::FormKeyPress(wchar_t key)
 {
     if (key == kEscape)
-        abortRequested = true;
+        gate_.escape();
 }
 
 void TForm1::FormClose()
 {
-    closed_ = true;
+    gate_.closed();
     if (logLibrary.bound())
         logLibrary.unbind();
     stopWorkers();
@@ -297,7 +297,7 @@ class TForm1::OperationCloser {
 public:
     OperationCloser(TForm1& window, Operation operation) : window_(window), holds_(holdsOf(operation))
     {
-        window_.operation_ = operation;
+        window_.gate_.begin(operation);
         window_.Button4->setEnabled(false);
         if (holds_.topBand)
             window_.Panel1->setEnabled(false);
@@ -318,7 +318,7 @@ public:
         if (holds_.topBand)
             window_.Panel1->setEnabled(true);
         window_.Button4->setEnabled(window_.takeBackAvailable_);
-        window_.operation_ = Operation::None;
+        window_.gate_.end();
     }
 
     OperationCloser(const OperationCloser&) = delete;
@@ -333,27 +333,12 @@ private:
 
 bool TForm1::runOperation(Operation operation, const std::function<void()>& body)
 {
-    if (closed_ || closeRequested_)
+    if (gate_.request(operation) != OperationGate::Answer::Run)
         return false;
-    if (operation_ != Operation::None) {
-        // A listing asked for while a listing or a write-back pumps messages
-        // runs once that one has ended (it would rebuild the index the first
-        // has open, or replace the rows being written), so the controls and
-        // the list agree again. During a lookup run, whose panel is disabled,
-        // and against any other command, the request is refused.
-        if (operation == Operation::Listing
-            && (operation_ == Operation::Listing || operation_ == Operation::WriteBack))
-            relistPending_ = true;
-        return false;
-    }
-
     runGuarded(operation, body);
-    while (relistPending_ && !closeRequested_) {
-        relistPending_ = false;
+    while (gate_.takeDeferredListing())
         runGuarded(Operation::Listing, [this] { listContacts(); });
-    }
-    relistPending_ = false;
-    if (closeRequested_ && !closed_)
+    if (gate_.closeDue())
         form->close();
     return true;
 }
@@ -368,16 +353,6 @@ void TForm1::runGuarded(Operation operation, const std::function<void()>& body)
     } catch (...) {
         application_.showException(UnknownException{});
     }
-}
-
-// The window closes only between operations; one that runs is asked to end
-// first, and the window closes once it has returned.
-bool TForm1::onCloseQuery()
-{
-    if (operation_ == Operation::None)
-        return true;
-    closeRequested_ = true;
-    return false;
 }
 
 } // namespace tokoroya::shell

@@ -12,6 +12,7 @@
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
+#include "shell/OperationGate.h"
 #include "platform/WakeSignal.h"
 #include "ui/Widgets.h"
 
@@ -70,7 +71,6 @@ public:
     std::string programFolder;  // Shift-JIS, with a trailing separator
     const std::string licenceBaseUrl;
     loglib::LogLibrary logLibrary;
-    bool abortRequested = false;
     bool listBusy = false;
     rows::Counters counters{rows_};  // the status line's figures
 
@@ -101,24 +101,23 @@ public:
     // Every status message replaces the previous one.
     void showStatus(const std::wstring& text);
 
-    // --- one operation at a time ----------------------------------------
-    // A listing, a lookup run and a write-back each pump messages. While one
-    // runs, a re-listing is deferred until it ends (once), other commands are
-    // refused, and a close request ends the operation first.
-    enum class Operation { None, Listing, Lookup, WriteBack, TakeBack };
-    Operation runningOperation() const { return operation_; }
+    // --- one operation at a time (the gate decides) ----------------------
+    using Operation = shell::Operation;
+    Operation runningOperation() const { return gate_.running(); }
+    // ESC was pressed since the running (or last) operation began.
+    bool abortRequested() const { return gate_.abortRequested(); }
     // True once the window was asked to close during an operation: the
     // operation must stop calling the log library, close what it opened and
     // return.
-    bool closeRequested() const { return closeRequested_; }
-    // Runs `body` as `operation` when nothing else runs. Returns false when
-    // the request was refused or deferred.
+    bool closeRequested() const { return gate_.closeRequested(); }
+    // Runs `body` as `operation` when the gate lets it run now, then any
+    // listing deferred meanwhile, then closes the window if that was asked
+    // for. Returns false when the request was refused or deferred.
     bool runOperation(Operation operation, const std::function<void()>& body);
 
 private:
     class OperationCloser;
     void runGuarded(Operation operation, const std::function<void()>& body);
-    bool onCloseQuery();
     void buildControls();
     void bindEvents();
     void primeDatePickers();
@@ -144,10 +143,7 @@ private:
 
 
     bool takeBackAvailable_ = false;
-    Operation operation_ = Operation::None;
-    bool relistPending_ = false;
-    bool closeRequested_ = false;
-    bool closed_ = false;
+    OperationGate gate_;
 };
 
 } // namespace tokoroya::shell

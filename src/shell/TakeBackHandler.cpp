@@ -12,7 +12,7 @@ class TakeBackWindow final : public LogChangeWindow<writeback::TakeBackHost> {
 public:
     using LogChangeWindow::LogChangeWindow;
 
-    bool abortRequested() const override { return form_.abortRequested; }
+    bool abortRequested() const override { return form_.abortRequested(); }
 };
 
 } // namespace
@@ -39,7 +39,6 @@ void TForm1::takeBack()
     if (!application_.confirm(where, writeback::takeBackQuestion(*offer), L"確認") || closeRequested())
         return;
 
-    abortRequested = false;
     application_.clearProgress();
     TakeBackWindow host(*this);
     const writeback::TakeBackResult result =

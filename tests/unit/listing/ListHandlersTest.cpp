@@ -364,7 +364,7 @@ TEST(CheckedCount, FollowsEveryChangeOfTheMarks)
         {"the same mark again", [&] { rows.setChecked(0, false); }, 1, L" ログ更新対象 1／0／0"},
         {"one ticked", [&] { rows.setChecked(1, true); }, 2, L" ログ更新対象 2／0／0"},
         {"ticked in place", [&] { rows.update(0, [](rows::ContactRow& c) { c.checked = true; }); }, 3, L" ログ更新対象 3／0／0"},
-        {"another change in place", [&] { rows.update(0, [](rows::ContactRow& c) { c.address = "x"; }); }, 3, L" ログ更新対象 3／0／0"},
+        {"another change in place", [&] { rows.update(0, [](rows::ContactRow& c) { c.recordNumber = 5; }); }, 3, L" ログ更新対象 3／0／0"},
         {"cleared", [&] { rows.clear(); }, 0, L" ログ更新対象 0／0／0"},
         {"one added after the clear", [&] { rows.add(row(true)); }, 1, L" ログ更新対象 1／0／0"},
     };
