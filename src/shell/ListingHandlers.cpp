@@ -39,7 +39,7 @@ void TForm1::listContacts()
                     .codeEmpty = CheckBox5->checked(),
                     .portableQthEmpty = CheckBox6->checked()},
     };
-    WindowHost host(*this);
+    WindowHost host(windowLink());
     const listing::ListingEnd end = listing::listContacts(logLibrary, request, rows_, counters, host);
     if (end == listing::ListingEnd::Listed)
         Button1->setEnabled(counters.listedCount > 0);

@@ -14,6 +14,7 @@
 #include "shell/RowsView.h"
 #include "shell/Today.h"
 #include "shell/UnknownException.h"
+#include "shell/WindowHost.h"
 #include "text/Codec.h"
 
 namespace tokoroya::shell {
@@ -286,6 +287,16 @@ void TForm1::FormClose()
 }
 
 void TForm1::showStatus(const std::wstring& text) { StatusBar1->setSimpleText(text); }
+
+WindowLink TForm1::windowLink()
+{
+    return {
+        .application = application_,
+        .showStatus = [this](const std::wstring& text) { showStatus(text); },
+        .closeAsked = [this] { return gate_.closeRequested(); },
+        .abortAsked = [this] { return gate_.abortRequested(); },
+    };
+}
 
 // --- what an operation changes in the window ------------------------------
 

@@ -24,6 +24,7 @@ class TMyThread;
 namespace tokoroya::shell {
 
 class RowsView;
+struct WindowLink;
 
 // Makes the HTTP client of one fetch worker (1 to 5), sending `userAgent`
 // with every request. The window decides the user agent, so all five clients
@@ -118,6 +119,8 @@ public:
 private:
     class OperationCloser;
     void runGuarded(Operation operation, const std::function<void()>& body);
+    // What an operation's host may reach of the window.
+    WindowLink windowLink();
     void buildControls();
     void bindEvents();
     void primeDatePickers();

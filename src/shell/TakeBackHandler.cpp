@@ -12,7 +12,7 @@ class TakeBackWindow final : public LogChangeWindow<writeback::TakeBackHost> {
 public:
     using LogChangeWindow::LogChangeWindow;
 
-    bool abortRequested() const override { return form_.abortRequested(); }
+    bool abortRequested() const override { return link_.abortAsked(); }
 };
 
 } // namespace
@@ -40,7 +40,7 @@ void TForm1::takeBack()
         return;
 
     application_.clearProgress();
-    TakeBackWindow host(*this);
+    TakeBackWindow host(windowLink());
     const writeback::TakeBackResult result =
         writeback::takeBack(logLibrary, programFolder, offer->writeBack, counters, host);
     refreshTakeBack();
