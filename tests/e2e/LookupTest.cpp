@@ -123,8 +123,9 @@ TEST_P(LookupErrorStopTest, StopsAtTheRowWithoutAnswerAndMayBeStartedAgain)
     EXPECT_TRUE(program.enabled(L"Button1"));
     EXPECT_FALSE(program.enabled(L"Button2"));
     EXPECT_TRUE(program.enabled(L"Panel1"));
-    if (standin)
+    if (standin) {
         EXPECT_EQ(standin->requestCount(), stop.requests);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, LookupErrorStopTest, ::testing::ValuesIn(kErrorStops),
