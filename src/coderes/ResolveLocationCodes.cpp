@@ -36,6 +36,7 @@ public:
     }
 
     bool codeFound() const { return codeFound_; }
+    int checkedRows() const { return checkedSoFar_; }
 
 private:
     // False when the row holds no address and is finished at once.
@@ -143,8 +144,8 @@ private:
     void finishRow(int row)
     {
         if (rows_.at(row).checked)
-            ++counters_.checkedCount;
-        host_.showStatus(counters_.text() + L"      コード検索中... 件数 " + std::to_wstring(row + 1));
+            ++checkedSoFar_;
+        host_.showStatus(counters_.text(checkedSoFar_) + L"      コード検索中... 件数 " + std::to_wstring(row + 1));
         host_.processMessages();
     }
 
@@ -154,11 +155,14 @@ private:
     rows::Counters& counters_;
     rows::OperationHost& host_;
     bool codeFound_ = false;
+    // The progress line's first figure: checked rows among those resolved.
+    int checkedSoFar_ = 0;
 };
 
-std::wstring finalStatus(const rows::Counters& counters, const ResolutionRequest& request)
+// `checkedRows`: the checked rows among those the resolution went through.
+std::wstring finalStatus(const rows::Counters& counters, int checkedRows, const ResolutionRequest& request)
 {
-    return counters.text() + L"    免許情報検索を終了しました 【 免許情報なし件数 "
+    return counters.text(checkedRows) + L"    免許情報検索を終了しました 【 免許情報なし件数 "
            + std::to_wstring(request.noLicenceCount) + L" 】  ≪ 混み合っている件数 "
            + std::to_wstring(request.busyCount) + L" ≫";
 }
@@ -183,7 +187,6 @@ ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const R
     auto session = LogSession::open(library.api(), request.folder);
     if (!session)
         return failed(host, loglib::message::kDatabaseNotOpened);
-    counters.checkedCount = 0;
     if (!session->openIndex(request.folder, loglib::kQthIndexFile))
         return failed(host, loglib::message::kMasterIndexNotOpened);
 
@@ -191,7 +194,7 @@ ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const R
     if (!resolution.resolveRows())
         return {ResolutionEnd::Closing, resolution.codeFound()};
     session->close();
-    host.showStatus(finalStatus(counters, request));
+    host.showStatus(finalStatus(counters, resolution.checkedRows(), request));
     return {ResolutionEnd::Finished, resolution.codeFound()};
 }
 

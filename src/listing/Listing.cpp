@@ -95,8 +95,6 @@ void ContactListing::addContact(std::int32_t record, loglib::LogFields contact)
         return;
 
     const bool checked = decision.kind == RowKind::Checked;
-    if (checked)
-        ++counters_.checkedCount;
     ++counters_.listedCount;
     rows::ContactRow row;
     row.recordNumber = record;
@@ -108,7 +106,7 @@ void ContactListing::addContact(std::int32_t record, loglib::LogFields contact)
 
 void ContactListing::showProgress()
 {
-    host_.showStatus(L" ログ検索中… " + std::to_wstring(counters_.checkedCount) + L"／"
+    host_.showStatus(L" ログ検索中… " + std::to_wstring(counters_.checkedCount()) + L"／"
                      + std::to_wstring(counters_.listedCount) + L"／" + std::to_wstring(counters_.periodCount));
 }
 
@@ -147,7 +145,6 @@ ListingEnd listContacts(const loglib::LogLibrary& library, const ListingRequest&
     }
 
     counters.periodCount = 0;
-    counters.checkedCount = 0;
     if (!log->openIndex(request.folder, loglib::kDateTimeIndexFile)) {
         // The old rows stay; only the counters of this run were reset.
         host.showStatus(std::wstring(loglib::message::kLogIndexNotOpened));

@@ -63,7 +63,6 @@ public:
     {
         kept_ = keptFile_.load(settings_.today);
         rowCount_ = rows_.size();
-        counters_.checkedCount = 0;
         for (TMyThread* worker : workers_)
             worker->resume();
         result_.end = lookUpRows();
@@ -107,7 +106,7 @@ private:
         remember(callsign, *answer);
         takeVerdict(row, std::move(*answer));
 
-        host_.showStatus(counters_.text() + L"    免許情報検索中... 件数 " + leftAligned4(row + 1)
+        host_.showStatus(counters_.text(clearAddresses_) + L"    免許情報検索中... 件数 " + leftAligned4(row + 1)
                          + L"  ( ESCキー：検索強制終了 )");
         host_.showProgress(row + 1, rowCount_);
         if (!pumpOnce())
@@ -202,7 +201,7 @@ private:
             if (answer.unclear)
                 rows_.setChecked(row, false);
             else
-                ++counters_.checkedCount;
+                ++clearAddresses_;
             rows_.setLookup(row, rows::Lookup::AddressFound, std::move(answer.address));
             break;
         case Verdict::Maintenance:
@@ -270,6 +269,8 @@ private:
     const FetchWorkers& workers_;
     LookupHost& host_;
     int rowCount_ = 0;
+    // The progress line's first figure: rows of this run with a clear address.
+    int clearAddresses_ = 0;
     LookupResult result_;
     std::map<std::string, LicencePage> answered_;  // by prepared callsign
     KeptAnswersFile keptFile_;

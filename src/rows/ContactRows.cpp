@@ -27,12 +27,14 @@ void ContactRows::changed(int row)
 void ContactRows::clear()
 {
     rows_.clear();
+    checkedCount_ = 0;
     if (observer_)
         observer_->rowCountChanged();
 }
 
 int ContactRows::add(ContactRow row)
 {
+    checkedCount_ += row.checked ? 1 : 0;
     rows_.push_back(std::move(row));
     if (observer_)
         observer_->rowCountChanged();
@@ -45,6 +47,7 @@ void ContactRows::setChecked(int row, bool checked)
     if (target.checked == checked)
         return;
     target.checked = checked;
+    checkedCount_ += checked ? 1 : -1;
     if (observer_)
         observer_->markChanged(row);
 }
@@ -95,14 +98,11 @@ void ContactRows::update(int row, const std::function<void(ContactRow&)>& change
     ContactRow& target = mutableAt(row);
     const bool checkedBefore = target.checked;
     change(target);
+    if (target.checked != checkedBefore)
+        checkedCount_ += target.checked ? 1 : -1;
     changed(row);
     if (target.checked != checkedBefore && observer_)
         observer_->markChanged(row);
-}
-
-int ContactRows::checkedCount() const
-{
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const ContactRow& row) { return row.checked; }));
 }
 
 bool ContactRows::anyLicenceAddress() const

@@ -56,7 +56,8 @@ public:
     // Any other change of one row, made by `change` on the row in place.
     void update(int row, const std::function<void(ContactRow&)>& change);
 
-    int checkedCount() const;
+    // Kept as the marks change.
+    int checkedCount() const { return checkedCount_; }
     // Some row shows a licence address or a marker.
     bool anyLicenceAddress() const;
 
@@ -66,6 +67,7 @@ private:
 
     std::vector<ContactRow> rows_;
     RowsObserver* observer_ = nullptr;
+    int checkedCount_ = 0;
 };
 
 } // namespace tokoroya::rows

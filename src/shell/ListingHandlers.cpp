@@ -39,12 +39,8 @@ void TForm1::listContacts()
                     .codeEmpty = CheckBox5->checked(),
                     .portableQthEmpty = CheckBox6->checked()},
     };
-    WindowHost host(*this);
-    listing::ListingEnd end;
-    {
-        const FlagScope busy(listBusy);
-        end = listing::listContacts(logLibrary, request, rows_, counters, host);
-    }
+    WindowHost host(windowLink());
+    const listing::ListingEnd end = listing::listContacts(logLibrary, request, rows_, counters, host);
     if (end == listing::ListingEnd::Listed)
         Button1->setEnabled(counters.listedCount > 0);
 }
@@ -94,7 +90,7 @@ void TForm1::ListView1Change(int /*row*/, ui::ItemChange change)
         return;
     if (change != ui::ItemChange::State || counters.listedCount <= 0)
         return;
-    recountCheckedRows();
+    showCheckedRows();
 }
 
 void TForm1::CheckBox7Click()
@@ -104,22 +100,18 @@ void TForm1::CheckBox7Click()
     // Button1 is enabled from a listing until a lookup run has filled the rows.
     if (Button1->enabled())
         return;
+    // Every mark changed reaches ListView1Change, which shows the count.
     const bool mark = CheckBox7->checked();
     for (int row = 0; row < rows_.size(); ++row) {
         if (takesCodeOnlyMark(rows_.at(row)))
             rows_.setChecked(row, mark);
     }
-    recountCheckedRows();
 }
 
-void TForm1::recountCheckedRows()
+void TForm1::showCheckedRows()
 {
-    const int count = rows_.checkedCount();
-    if (count == counters.checkedCount)
-        return;
-    counters.checkedCount = count;
     showStatus(counters.text());
-    Button2->setEnabled(counters.checkedCount > 0 && rows_.anyLicenceAddress());
+    Button2->setEnabled(rows_.checkedCount() > 0 && rows_.anyLicenceAddress());
 }
 
 } // namespace tokoroya::shell

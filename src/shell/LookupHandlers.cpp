@@ -1,5 +1,7 @@
 // "無線局情報検索": the lookup run over every row, then the code resolution
 // of what it found.
+#include <utility>
+
 #include "coderes/ResolveLocationCodes.h"
 #include "lookup/LookupRun.h"
 #include "lookup/workers/TMyThread.h"
@@ -12,14 +14,14 @@ namespace {
 
 class LookupWindow final : public HostOf<lookup::LookupHost> {
 public:
-    LookupWindow(TForm1& form, platform::WakeSignal& signal) : HostOf(form), workerSignal_(signal) {}
+    LookupWindow(WindowLink link, platform::WakeSignal& signal) : HostOf(std::move(link)), workerSignal_(signal) {}
 
-    bool abortRequested() const override { return form_.abortRequested; }
+    bool abortRequested() const override { return link_.abortAsked(); }
     void waitForWorkers(std::chrono::milliseconds timeout) override
     {
-        form_.application().waitForSignalOrMessage(workerSignal_, timeout);
+        link_.application.waitForSignalOrMessage(workerSignal_, timeout);
     }
-    void showProgress(int done, int total) override { form_.application().setProgress(done, total); }
+    void showProgress(int done, int total) override { link_.application.setProgress(done, total); }
 
 private:
     platform::WakeSignal& workerSignal_;
@@ -39,9 +41,6 @@ void TForm1::lookUpAndResolve(bool askAfresh)
 {
     Button1->setEnabled(false);
     Button2->setEnabled(false);
-    Panel1->setEnabled(false);
-    listBusy = true;
-    abortRequested = false;
     application_.clearProgress();
 
     lookup::FetchWorkers fetchWorkers{};
@@ -54,7 +53,7 @@ void TForm1::lookUpAndResolve(bool askAfresh)
         .today = {today.year, today.month, today.day},
         .askAfresh = askAfresh,
     };
-    LookupWindow host(*this, workerSignal);
+    LookupWindow host(windowLink(), workerSignal);
     const lookup::LookupResult result = lookup::lookUpRows(settings, rows_, counters, fetchWorkers, host);
     switch (result.end) {
     case lookup::LookupEnd::AllRows:
@@ -65,14 +64,10 @@ void TForm1::lookUpAndResolve(bool askAfresh)
     case lookup::LookupEnd::Maintenance:
         // The status line names the cause; the run may be started again.
         application_.setProgressError();
-        listBusy = false;
         Button1->setEnabled(true);
-        Panel1->setEnabled(true);
         break;
     case lookup::LookupEnd::Closing:
         application_.clearProgress();
-        listBusy = false;
-        Panel1->setEnabled(true);
         break;
     }
 }
@@ -85,12 +80,12 @@ void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busy
         .noLicenceCount = noLicenceCount,
         .busyCount = busyCount,
     };
-    WindowHost host(*this);
+    WindowHost host(windowLink());
     const coderes::ResolutionResult result = coderes::resolveLocationCodes(logLibrary, request, rows_, counters, host);
     switch (result.end) {
     case coderes::ResolutionEnd::Finished:
         application_.clearProgress();
-        Button2->setEnabled(result.codeFound && counters.checkedCount > 0);
+        Button2->setEnabled(result.codeFound && rows_.checkedCount() > 0);
         break;
     case coderes::ResolutionEnd::Failed:
         application_.setProgressError();
@@ -100,8 +95,6 @@ void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busy
         break;
     }
     // Button1 stays disabled until the next listing.
-    listBusy = false;
-    Panel1->setEnabled(true);
 }
 
 } // namespace tokoroya::shell

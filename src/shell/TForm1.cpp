@@ -2,6 +2,7 @@
 // line helpers and the guard that lets one operation run at a time.
 #include "shell/TForm1.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "lookup/LicenceRequest.h"
@@ -13,6 +14,7 @@
 #include "shell/RowsView.h"
 #include "shell/Today.h"
 #include "shell/UnknownException.h"
+#include "shell/WindowHost.h"
 #include "text/Codec.h"
 
 namespace tokoroya::shell {
@@ -69,20 +71,28 @@ std::string folderOf(const std::wstring& programPath)
     return text::wideToSjis(folder) + kFolderSeparator;
 }
 
-// Clears the running operation when the operation's body returns or throws.
-class OperationScope {
-public:
-    OperationScope(TForm1::Operation& running, TForm1::Operation operation) : running_(running)
-    {
-        running_ = operation;
-    }
-    ~OperationScope() { running_ = TForm1::Operation::None; }
-    OperationScope(const OperationScope&) = delete;
-    OperationScope& operator=(const OperationScope&) = delete;
-
-private:
-    TForm1::Operation& running_;
+// What an operation holds in the window for as long as it runs.
+struct Holds {
+    bool topBand;  // Panel1 disabled: no command starts inside it, ESC reaches the window
+    bool list;     // listBusy: the marks the list changes meanwhile are the operation's
+    bool workers;  // the fetch workers, resumed by the run
 };
+
+constexpr Holds holdsOf(Operation operation)
+{
+    switch (operation) {
+    case Operation::Listing: return {.topBand = false, .list = true, .workers = false};
+    case Operation::Lookup: return {.topBand = true, .list = true, .workers = true};
+    case Operation::TakeBack: return {.topBand = true, .list = true, .workers = false};
+    case Operation::WriteBack:
+    case Operation::None: break;
+    }
+    return {.topBand = false, .list = false, .workers = false};
+}
+
+// How long a fetch stopped at the end of an operation may take to end; a
+// cancelled fetch ends at once, so this only bounds a misbehaving client.
+constexpr std::chrono::seconds kParkingPatience{2};
 
 } // namespace
 
@@ -195,15 +205,16 @@ void TForm1::bindEvents()
     CheckBox6->onClick = [this] { CheckBox1Click(); };
     Button3->onClick = [this] { Button3Click(); };
     CheckBox7->onClick = [this] { CheckBox7Click(); };
-    ListView1->onChange = [this](int row, ui::ItemChange change) { ListView1Change(row, change); };
+    // Selecting or focusing a row changes no mark; a changed mark reaches
+    // ListView1Change through the rows.
     ListView1->onCheckRequest = [this](int row, bool checked) { rows_.setChecked(row, checked); };
     form->onKeyPress = [this](wchar_t key) { FormKeyPress(key); };
     // F5 re-lists as "再読込" does, but never into a running operation.
     form->onRefreshKey = [this] {
-        if (runningOperation() == Operation::None)
+        if (gate_.refreshAllowed())
             DateTimePicker1Change();
     };
-    form->onCloseQuery = [this] { return onCloseQuery(); };
+    form->onCloseQuery = [this] { return gate_.mayClose(); };
     form->onClose = [this] { FormClose(); };
 }
 
@@ -264,12 +275,12 @@ void TForm1::FormCreate()
 void TForm1::FormKeyPress(wchar_t key)
 {
     if (key == kEscape)
-        abortRequested = true;
+        gate_.escape();
 }
 
 void TForm1::FormClose()
 {
-    closed_ = true;
+    gate_.closed();
     if (logLibrary.bound())
         logLibrary.unbind();
     stopWorkers();
@@ -277,57 +288,82 @@ void TForm1::FormClose()
 
 void TForm1::showStatus(const std::wstring& text) { StatusBar1->setSimpleText(text); }
 
+WindowLink TForm1::windowLink()
+{
+    return {
+        .application = application_,
+        .showStatus = [this](const std::wstring& text) { showStatus(text); },
+        .closeAsked = [this] { return gate_.closeRequested(); },
+        .abortAsked = [this] { return gate_.abortRequested(); },
+    };
+}
+
+// --- what an operation changes in the window ------------------------------
+
+// Takes the window for one operation and gives all of it back on every
+// exit (its end, ESC, a close, an error stop or an exception), so no exit
+// path resets anything by hand. The buttons an operation sets itself stay
+// as it set them.
+class TForm1::OperationCloser {
+public:
+    OperationCloser(TForm1& window, Operation operation) : window_(window), holds_(holdsOf(operation))
+    {
+        window_.gate_.begin(operation);
+        window_.Button4->setEnabled(false);
+        if (holds_.topBand)
+            window_.Panel1->setEnabled(false);
+        if (holds_.list)
+            window_.listBusy = true;
+    }
+
+    ~OperationCloser()
+    {
+        if (holds_.workers) {
+            for (auto& worker : window_.workers) {
+                if (worker)
+                    worker->park(kParkingPatience);
+            }
+        }
+        if (holds_.list)
+            window_.listBusy = false;
+        if (holds_.topBand)
+            window_.Panel1->setEnabled(true);
+        window_.Button4->setEnabled(window_.takeBackAvailable_);
+        window_.gate_.end();
+    }
+
+    OperationCloser(const OperationCloser&) = delete;
+    OperationCloser& operator=(const OperationCloser&) = delete;
+
+private:
+    TForm1& window_;
+    const Holds holds_;
+};
+
 // --- one operation at a time --------------------------------------------
 
 bool TForm1::runOperation(Operation operation, const std::function<void()>& body)
 {
-    if (closed_ || closeRequested_)
+    if (gate_.request(operation) != OperationGate::Answer::Run)
         return false;
-    if (operation_ != Operation::None) {
-        // A listing asked for while a listing or a write-back pumps messages
-        // runs once that one has ended (it would rebuild the index the first
-        // has open, or replace the rows being written), so the controls and
-        // the list agree again. During a lookup run, whose panel is disabled,
-        // and against any other command, the request is refused.
-        if (operation == Operation::Listing
-            && (operation_ == Operation::Listing || operation_ == Operation::WriteBack))
-            relistPending_ = true;
-        return false;
-    }
-
     runGuarded(operation, body);
-    while (relistPending_ && !closeRequested_) {
-        relistPending_ = false;
+    while (gate_.takeDeferredListing())
         runGuarded(Operation::Listing, [this] { listContacts(); });
-    }
-    relistPending_ = false;
-    if (closeRequested_ && !closed_)
+    if (gate_.closeDue())
         form->close();
     return true;
 }
 
 void TForm1::runGuarded(Operation operation, const std::function<void()>& body)
 {
-    Button4->setEnabled(false);
     try {
-        OperationScope scope(operation_, operation);
+        const OperationCloser closer(*this, operation);
         body();
     } catch (const std::exception& error) {
         application_.showException(error);
     } catch (...) {
         application_.showException(UnknownException{});
     }
-    Button4->setEnabled(takeBackAvailable_);
-}
-
-// The window closes only between operations; one that runs is asked to end
-// first, and the window closes once it has returned.
-bool TForm1::onCloseQuery()
-{
-    if (operation_ == Operation::None)
-        return true;
-    closeRequested_ = true;
-    return false;
 }
 
 } // namespace tokoroya::shell

@@ -12,6 +12,7 @@
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
+#include "shell/OperationGate.h"
 #include "platform/WakeSignal.h"
 #include "ui/Widgets.h"
 
@@ -23,6 +24,7 @@ class TMyThread;
 namespace tokoroya::shell {
 
 class RowsView;
+struct WindowLink;
 
 // Makes the HTTP client of one fetch worker (1 to 5), sending `userAgent`
 // with every request. The window decides the user agent, so all five clients
@@ -70,9 +72,8 @@ public:
     std::string programFolder;  // Shift-JIS, with a trailing separator
     const std::string licenceBaseUrl;
     loglib::LogLibrary logLibrary;
-    bool abortRequested = false;
     bool listBusy = false;
-    rows::Counters counters;  // checkedCount, listedCount, periodCount
+    rows::Counters counters{rows_};  // the status line's figures
 
     // --- controls -------------------------------------------------------
     std::unique_ptr<ui::Form> form;
@@ -101,23 +102,25 @@ public:
     // Every status message replaces the previous one.
     void showStatus(const std::wstring& text);
 
-    // --- one operation at a time ----------------------------------------
-    // A listing, a lookup run and a write-back each pump messages. While one
-    // runs, a re-listing is deferred until it ends (once), other commands are
-    // refused, and a close request ends the operation first.
-    enum class Operation { None, Listing, Lookup, WriteBack, TakeBack };
-    Operation runningOperation() const { return operation_; }
+    // --- one operation at a time (the gate decides) ----------------------
+    using Operation = shell::Operation;
+    Operation runningOperation() const { return gate_.running(); }
+    // ESC was pressed since the running (or last) operation began.
+    bool abortRequested() const { return gate_.abortRequested(); }
     // True once the window was asked to close during an operation: the
     // operation must stop calling the log library, close what it opened and
     // return.
-    bool closeRequested() const { return closeRequested_; }
-    // Runs `body` as `operation` when nothing else runs. Returns false when
-    // the request was refused or deferred.
+    bool closeRequested() const { return gate_.closeRequested(); }
+    // Runs `body` as `operation` when the gate lets it run now, then any
+    // listing deferred meanwhile, then closes the window if that was asked
+    // for. Returns false when the request was refused or deferred.
     bool runOperation(Operation operation, const std::function<void()>& body);
 
 private:
+    class OperationCloser;
     void runGuarded(Operation operation, const std::function<void()>& body);
-    bool onCloseQuery();
+    // What an operation's host may reach of the window.
+    WindowLink windowLink();
     void buildControls();
     void bindEvents();
     void primeDatePickers();
@@ -133,9 +136,9 @@ private:
     // Reads from the journal whether a write-back can be taken back; Button4
     // follows it whenever no operation runs.
     void refreshTakeBack();
-    // Sets checkedCount from the rows' marks; when it changed, the status
-    // line and the address rule for Button2.
-    void recountCheckedRows();
+    // After the marks changed: the status line and the address rule for
+    // Button2.
+    void showCheckedRows();
 
     ui::Application& application_;
     rows::ContactRows rows_;
@@ -143,10 +146,7 @@ private:
 
 
     bool takeBackAvailable_ = false;
-    Operation operation_ = Operation::None;
-    bool relistPending_ = false;
-    bool closeRequested_ = false;
-    bool closed_ = false;
+    OperationGate gate_;
 };
 
 } // namespace tokoroya::shell

@@ -12,20 +12,7 @@ class TakeBackWindow final : public LogChangeWindow<writeback::TakeBackHost> {
 public:
     using LogChangeWindow::LogChangeWindow;
 
-    bool abortRequested() const override { return form_.abortRequested; }
-};
-
-// Disables the top band for the length of a scope, so that no other
-// command starts inside the take-back and ESC reaches the window.
-class PanelDisabled {
-public:
-    explicit PanelDisabled(ui::Panel& panel) : panel_(panel) { panel_.setEnabled(false); }
-    ~PanelDisabled() { panel_.setEnabled(true); }
-    PanelDisabled(const PanelDisabled&) = delete;
-    PanelDisabled& operator=(const PanelDisabled&) = delete;
-
-private:
-    ui::Panel& panel_;
+    bool abortRequested() const override { return link_.abortAsked(); }
 };
 
 } // namespace
@@ -52,14 +39,10 @@ void TForm1::takeBack()
     if (!application_.confirm(where, writeback::takeBackQuestion(*offer), L"確認") || closeRequested())
         return;
 
-    writeback::TakeBackResult result;
-    {
-        const PanelDisabled panel(*Panel1);
-        abortRequested = false;
-        application_.clearProgress();
-        TakeBackWindow host(*this);
-        result = writeback::takeBack(logLibrary, programFolder, offer->writeBack, counters, host);
-    }
+    application_.clearProgress();
+    TakeBackWindow host(windowLink());
+    const writeback::TakeBackResult result =
+        writeback::takeBack(logLibrary, programFolder, offer->writeBack, counters, host);
     refreshTakeBack();
     if (result.end == writeback::TakeBackEnd::Closing) {
         application_.clearProgress();

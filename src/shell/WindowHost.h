@@ -1,26 +1,38 @@
 #pragma once
 // The main window as the operations see it while they run: the status line,
-// the message pump and close requests.
+// the message pump and what the user asked for meanwhile. The hosts hold
+// plain values and small callables that the window hands them, never the
+// form itself.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "platform/WakeSignal.h"
 #include "rows/Counters.h"
-#include "shell/TForm1.h"
+#include "ui/Widgets.h"
 
 namespace tokoroya::shell {
+
+// What every host passes on to the window.
+struct WindowLink {
+    ui::Application& application;
+    std::function<void(const std::wstring&)> showStatus;
+    std::function<bool()> closeAsked;  // the window was asked to close
+    std::function<bool()> abortAsked;  // ESC was pressed
+};
 
 template <class Interface>
 class HostOf : public Interface {
 public:
-    explicit HostOf(TForm1& form) : form_(form) {}
+    explicit HostOf(WindowLink link) : link_(std::move(link)) {}
 
-    void showStatus(const std::wstring& text) override { form_.showStatus(text); }
-    void processMessages() override { form_.application().processMessages(); }
-    bool closeRequested() const override { return form_.closeRequested(); }
+    void showStatus(const std::wstring& text) override { link_.showStatus(text); }
+    void processMessages() override { link_.application.processMessages(); }
+    bool closeRequested() const override { return link_.closeAsked(); }
 
 protected:
-    TForm1& form_;
+    WindowLink link_;
 };
 
 using WindowHost = HostOf<rows::OperationHost>;
@@ -33,22 +45,9 @@ public:
 
     void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override
     {
-        this->form_.application().waitForSignalOrMessage(signal, timeout);
+        this->link_.application.waitForSignalOrMessage(signal, timeout);
     }
-    void showProgress(int done, int total) override { this->form_.application().setProgress(done, total); }
-};
-
-// Sets a flag for the length of a scope, also when the scope ends by an
-// exception.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
+    void showProgress(int done, int total) override { this->link_.application.setProgress(done, total); }
 };
 
 } // namespace tokoroya::shell

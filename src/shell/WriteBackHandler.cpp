@@ -1,4 +1,7 @@
 // "ログ更新": after a confirmation, the checked rows go into the log.
+#include <functional>
+#include <utility>
+
 #include "shell/ConfirmationBox.h"
 #include "shell/TForm1.h"
 #include "shell/WindowHost.h"
@@ -8,15 +11,21 @@
 namespace tokoroya::shell {
 namespace {
 
+// The QSL letters are read afresh for every row: the user may change them
+// while the write-back runs.
 class WriteBackWindow final : public LogChangeWindow<writeback::WriteBackHost> {
 public:
-    using LogChangeWindow::LogChangeWindow;
+    using ReadQslReplacement = std::function<writeback::QslReplacement()>;
 
-    writeback::QslReplacement qslReplacement() const override
+    WriteBackWindow(WindowLink link, ReadQslReplacement readQslReplacement)
+        : LogChangeWindow(std::move(link)), readQslReplacement_(std::move(readQslReplacement))
     {
-        return {form_.CheckBox8->checked(), text::wideToSjis(form_.Edit1->text()),
-                text::wideToSjis(form_.Edit2->text())};
     }
+
+    writeback::QslReplacement qslReplacement() const override { return readQslReplacement_(); }
+
+private:
+    ReadQslReplacement readQslReplacement_;
 };
 
 } // namespace
@@ -34,7 +43,10 @@ void TForm1::writeBack()
         return;
     if (closeRequested())
         return;
-    WriteBackWindow host(*this);
+    WriteBackWindow host(windowLink(), [this] {
+        return writeback::QslReplacement{CheckBox8->checked(), text::wideToSjis(Edit1->text()),
+                                         text::wideToSjis(Edit2->text())};
+    });
     application_.clearProgress();
     const writeback::WriteBackEnd end = writeback::writeCheckedRows(logLibrary, programFolder, rows_, counters, host);
     if (end == writeback::WriteBackEnd::NotBackedUp || end == writeback::WriteBackEnd::NotJournaled)

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
@@ -74,53 +79,62 @@ TEST_F(LookupTest, FillsTheAddressesAndCodesOfTheListedDay)
     EXPECT_EQ(standin.maxConcurrentRequests(), 1);
 }
 
-TEST_F(LookupTest, MaintenancePageStopsTheRun)
+// A run that cannot go on stops at the row it could not finish: the rows
+// before it keep their answers, that row and the rest stay unread and
+// checked, and the run may be started again.
+struct ErrorStop {
+    const char* what;
+    std::vector<std::string> calls;
+    bool serviceRuns;       // false: nothing listens on the service's port
+    const wchar_t* status;
+    int stoppedRow;         // the first row left without an answer
+    int requests;           // searches the service saw
+};
+
+constexpr const wchar_t* kConnectionError = L" 免許情報ホストへの接続エラーです。";
+
+const ErrorStop kErrorStops[] = {
+    {"maintenance page", {"JA1AAA", "JA9MNT", "JA2HHH"}, true, L" 免許情報ホストが利用できません。 （ メンテナンス中？ ）", 1, 2},
+    {"dropped connection", {"JA1AAA", "JA7DRP", "JA2HHH"}, true, kConnectionError, 1, 2},
+    {"refused connection", {"JA1AAA", "JA2HHH"}, false, kConnectionError, 0, 0},
+};
+
+void PrintTo(const ErrorStop& stop, std::ostream* out) { *out << stop.what; }
+
+class LookupErrorStopTest : public LookupTest, public ::testing::WithParamInterface<ErrorStop> {};
+
+TEST_P(LookupErrorStopTest, StopsAtTheRowWithoutAnswerAndMayBeStartedAgain)
 {
-    prepare({"JA1AAA", "JA9MNT", "JA2HHH"});
-    LicenceStandin standin({"licence-lookup.csv", "licence-stops.csv"});
+    const ErrorStop& stop = GetParam();
+    prepare(stop.calls);
+    std::optional<LicenceStandin> standin;
+    if (stop.serviceRuns)
+        standin.emplace(std::vector<std::string>{"licence-lookup.csv", "licence-stops.csv"});
     ProgramUnderTest program(folder);
 
     postClick(program.control(L"Button1"));
-    ASSERT_TRUE(program.waitForStatus(L" 免許情報ホストが利用できません。 （ メンテナンス中？ ）"));
+    ASSERT_TRUE(program.waitForStatus(stop.status));
 
-    EXPECT_EQ(program.cell(0, colLicenceAddress), L"東京都千代田区");
-    EXPECT_EQ(program.cell(1, colLicenceAddress), L"");
-    EXPECT_EQ(program.cell(2, colLicenceAddress), L"");
-    EXPECT_TRUE(program.checked(1));
-    EXPECT_TRUE(program.checked(2));
+    for (int row = 0; row < static_cast<int>(stop.calls.size()); ++row) {
+        const bool answered = row < stop.stoppedRow;
+        EXPECT_EQ(program.cell(row, colLicenceAddress), answered ? L"東京都千代田区" : L"") << row;
+        EXPECT_TRUE(program.checked(row)) << row;
+    }
     EXPECT_TRUE(program.enabled(L"Button1"));
     EXPECT_FALSE(program.enabled(L"Button2"));
     EXPECT_TRUE(program.enabled(L"Panel1"));
-    EXPECT_EQ(standin.requestCount(), 2);
+    if (standin) {
+        EXPECT_EQ(standin->requestCount(), stop.requests);
+    }
 }
 
-TEST_F(LookupTest, DroppedConnectionIsAConnectionError)
-{
-    prepare({"JA1AAA", "JA7DRP", "JA2HHH"});
-    LicenceStandin standin({"licence-lookup.csv", "licence-stops.csv"});
-    ProgramUnderTest program(folder);
-
-    postClick(program.control(L"Button1"));
-    ASSERT_TRUE(program.waitForStatus(L" 免許情報ホストへの接続エラーです。"));
-    EXPECT_EQ(program.cell(0, colLicenceAddress), L"東京都千代田区");
-    EXPECT_EQ(program.cell(1, colLicenceAddress), L"");
-    EXPECT_TRUE(program.checked(1));
-    EXPECT_TRUE(program.enabled(L"Button1"));
-    EXPECT_FALSE(program.enabled(L"Button2"));
-}
-
-TEST_F(LookupTest, RefusedConnectionIsAConnectionError)
-{
-    prepare({"JA1AAA", "JA2HHH"});
-    ProgramUnderTest program(folder);  // nothing listens on the service's port
-
-    postClick(program.control(L"Button1"));
-    ASSERT_TRUE(program.waitForStatus(L" 免許情報ホストへの接続エラーです。"));
-    EXPECT_EQ(program.cell(0, colLicenceAddress), L"");
-    EXPECT_TRUE(program.checked(0));
-    EXPECT_TRUE(program.enabled(L"Button1"));
-    EXPECT_TRUE(program.enabled(L"Panel1"));
-}
+INSTANTIATE_TEST_SUITE_P(Causes, LookupErrorStopTest, ::testing::ValuesIn(kErrorStops),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.what;
+                             for (char& c : name)
+                                 c = c == ' ' ? '_' : c;
+                             return name;
+                         });
 
 TEST_F(LookupTest, EscapeInTheListStopsTheFetchInHandAndTheRun)
 {

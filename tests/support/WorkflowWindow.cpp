@@ -19,12 +19,6 @@ void WorkflowWindow::enterLookupState()
     f.Button2->setEnabled(false);
     f.Panel1->setEnabled(false);
     f.listBusy = true;
-    f.counters.checkedCount = 0;
-    for (int row = 0; row < list().itemCount(); ++row) {
-        const rows::ContactRow& contact = f.rows().at(row);
-        if (contact.checked && contact.lookup == rows::Lookup::AddressFound && !contact.address.empty())
-            ++f.counters.checkedCount;
-    }
 }
 
 void WorkflowWindow::resolve(std::int32_t noLicenceCount, std::int32_t busyCount)

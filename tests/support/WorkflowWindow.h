@@ -15,8 +15,7 @@ class WorkflowWindow : public HeadlessWindow {
 public:
     // What a lookup run leaves for the code resolution: the addresses (and
     // markers) in colLicenceAddress, Button1, Button2 and Panel1 disabled,
-    // listBusy set, and checkedCount counting the checked rows with an
-    // address.
+    // and listBusy set.
     void setAddresses(const std::vector<std::wstring>& addresses);
     void enterLookupState();
     // The code resolution as the lookup run's second half, inside the

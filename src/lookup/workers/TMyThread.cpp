@@ -80,6 +80,21 @@ void TMyThread::requestTerminate()
     request_.cancel();
 }
 
+void TMyThread::park(std::chrono::milliseconds patience)
+{
+    std::unique_lock lock(mutex_);
+    paused_ = true;
+    if (busy_) {
+        // A cancelled client fails the fetch at once, also one not yet begun.
+        lock.unlock();
+        request_.cancel();
+        lock.lock();
+    }
+    startRequested_ = false;
+    changed_.notify_all();
+    changed_.wait_for(lock, patience, [this] { return !busy_; });
+}
+
 void TMyThread::start(std::string url)
 {
     {
@@ -152,6 +167,7 @@ void TMyThread::takeFetch(std::unique_lock<std::mutex>& lock)
 void TMyThread::setBusy(bool busy)
 {
     busy_ = busy;
+    changed_.notify_all();
     wake_.notify();
 }
 

@@ -11,6 +11,7 @@
 // One mutex guards all of the worker's state and one condition variable
 // wakes the worker; every change of Busy notifies the wake signal the run
 // waits on, so neither side sleeps through a hand-over.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -49,6 +50,11 @@ public:
     // Ends the thread's loop, waking it if paused, and cancels the fetch in
     // flight, which then ends as a failed one (StatusCode 0, Busy cleared).
     void requestTerminate();
+    // Whatever step of a hand-over a run left off at (also one ended by an
+    // exception): closes the gate, drops a hand-over not yet taken, ends the
+    // fetch in flight as a failed one and waits up to `patience` for Busy to
+    // clear. The next run's hand-overs then go as usual.
+    void park(std::chrono::milliseconds patience);
 
     // --- the run's side of the hand-over (see above) --------------------
     void start(std::string url);
@@ -77,7 +83,7 @@ private:
     platform::WakeSignal& wake_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_; // the worker's own wake-up
+    std::condition_variable changed_; // wakes the worker, and park() when Busy clears
     bool paused_ = true;
     bool terminateRequested_ = false;
     bool startRequested_ = false; // set and cleared by the run

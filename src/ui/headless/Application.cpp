@@ -1,6 +1,8 @@
 #include "ui/headless/Application.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 #include "ui/headless/Form.h"
 
@@ -53,6 +55,8 @@ void Application::processMessages()
     const ExceptionSink show = [this](const std::exception& error) { showException(error); };
     for (const auto& action : due)
         runReporting(action, show);
+    if (pumpFailure_)
+        throw std::runtime_error(*std::exchange(pumpFailure_, std::nullopt));
 }
 
 void Application::waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout)

@@ -44,6 +44,9 @@ public:
     // Runs `action` during the `pumps`-th pump from now (1 = the next one).
     void afterPumps(int pumps, std::function<void()> action);
     void onNextPump(std::function<void()> action) { afterPumps(1, std::move(action)); }
+    // The next pump fails with std::runtime_error(`what`) after its actions,
+    // as a message loop that cannot go on would.
+    void failNextPump(std::string what) { pumpFailure_ = std::move(what); }
 
     // The answer the confirmation box gives (OK = true); Cancel at first.
     void setConfirmAnswer(bool ok) { confirmAnswer_ = ok; }
@@ -92,6 +95,7 @@ private:
     bool confirmAnswer_ = false;
     std::vector<Confirmation> confirmations_;
     std::vector<std::string> shownExceptions_;
+    std::optional<std::string> pumpFailure_;
     std::wstring programPath_;
     bool shiftKeyDown_ = false;
     const Size fullScreenClientSize_{1920, 1017};

@@ -113,7 +113,6 @@ TEST_F(CodeResolution, CodeRowsTakeTheLogsCodeAndTheMastersPlace)
     EXPECT_FALSE(window.list().checked(kFirstCodeRow + 1));
 
     // Only the code row reached the count: the plain rows have no address.
-    EXPECT_EQ(window.form().counters.checkedCount, 1);
     EXPECT_TRUE(window.form().Button2->enabled());
     EXPECT_EQ(window.status(), finalStatus(1, 0, 0));
     expectRunEnded(window);
@@ -128,7 +127,6 @@ TEST_F(CodeResolution, WithCheckBox7OffACodeRowKeepsItsMarkAndFindsNothingForBut
     EXPECT_EQ(window.cell(kFirstCodeRow, colFoundCode), L"100101");
     EXPECT_EQ(window.cell(kFirstCodeRow, colLicenceAddress), L"東京都千代田区");
     EXPECT_FALSE(window.list().checked(kFirstCodeRow));
-    EXPECT_EQ(window.form().counters.checkedCount, 0);
     EXPECT_FALSE(window.form().Button2->enabled());
     EXPECT_EQ(window.status(), finalStatus(0, 0, 0));
     expectRunEnded(window);
@@ -172,7 +170,7 @@ TEST_F(CodeResolution, NormalisesAndSearchesWithAndWithoutThePrefecture)
     resolveAndExpect(cases);
     // Checked rows with an address are counted whether found or not, and the
     // code row found through CheckBox7.
-    EXPECT_EQ(window.form().counters.checkedCount, 7);
+    EXPECT_EQ(window.form().counters.checkedCount(), 7);
     EXPECT_TRUE(window.form().Button2->enabled());
 }
 
@@ -206,7 +204,6 @@ TEST_F(CodeResolution, RowsWithoutAnAddressAreNeitherCountedNorShown)
         progress(1, 2), progress(2, 5), progress(3, 6), progress(4, 7), progress(4, 8),
     };
     EXPECT_EQ(window.statusAtPumps(), expected);
-    EXPECT_EQ(window.form().counters.checkedCount, 4);
     EXPECT_EQ(window.status(), finalStatus(4, 1, 1));
     // Rows without an address keep their marks and texts.
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, true, true, true, true, true, false}));
@@ -223,7 +220,7 @@ TEST_F(CodeResolution, MarksToggledDuringTheRunAreCountedAsTheRowEndsAndNotByThe
     window.resolve();
 
     EXPECT_FALSE(window.list().checked(2));
-    EXPECT_EQ(window.form().counters.checkedCount, 6);  // rows 0, 1, 3, 4, 5 and the code row
+    EXPECT_EQ(window.form().counters.checkedCount(), 6);  // rows 0, 1, 3, 4, 5 and the code row
     EXPECT_EQ(window.status(), finalStatus(6, 0, 0));
 }
 
@@ -233,7 +230,7 @@ TEST_F(CodeResolution, Button2StaysDisabledWithoutACodeOrWithoutACheckedRow)
     window.form().CheckBox7->setChecked(false);
     setPlainAddresses(window, std::vector<std::wstring>(6, L"東京都港区芝公園"));
     window.resolve();
-    EXPECT_EQ(window.form().counters.checkedCount, 6);
+    EXPECT_EQ(window.form().counters.checkedCount(), 6);
     EXPECT_FALSE(window.form().Button2->enabled());
     expectRunEnded(window);
 
@@ -246,7 +243,7 @@ TEST_F(CodeResolution, Button2StaysDisabledWithoutACodeOrWithoutACheckedRow)
     setPlainAddresses(unchecked, std::vector<std::wstring>(6, L"東京都千代田区"));
     unchecked.resolve();
     EXPECT_EQ(unchecked.cell(0, colFoundCode), L"100101");
-    EXPECT_EQ(unchecked.form().counters.checkedCount, 0);
+    EXPECT_EQ(unchecked.form().counters.checkedCount(), 0);
     EXPECT_FALSE(unchecked.form().Button2->enabled());
     expectRunEnded(unchecked);
 }
@@ -256,12 +253,11 @@ TEST(CodeResolutionFailure, EachFailureShowsItsMessageAndTouchesNoRow)
     const struct {
         const char* failing;  // HAMLOG50_FAIL; empty: the folder is locked
         std::wstring message;
-        bool countsReset;
     } cases[] = {
-        {"MakeIndex", L" マスターのインデックスファイルが作成できません", false},
-        {"", L" マスターのインデックスファイルが作成できません", false},
-        {"HamlogOpen", L" データベースが開けません", false},
-        {"idx_open", L" マスターのインデックスファイルが開けません", true},
+        {"MakeIndex", L" マスターのインデックスファイルが作成できません"},
+        {"", L" マスターのインデックスファイルが作成できません"},
+        {"HamlogOpen", L" データベースが開けません"},
+        {"idx_open", L" マスターのインデックスファイルが開けません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -280,12 +276,13 @@ TEST(CodeResolutionFailure, EachFailureShowsItsMessageAndTouchesNoRow)
         else
             w.lockFolder();
         w.form().Button2->setEnabled(true);
+        const std::vector<bool> before = w.checkMarks();
         w.resolve();
 
         EXPECT_EQ(w.status(), c.message);
         EXPECT_EQ(w.column(colLicenceAddress), addresses);
         EXPECT_EQ(w.column(colFoundCode), std::vector<std::wstring>(kListedRows));
-        EXPECT_EQ(w.form().counters.checkedCount, c.countsReset ? 0 : 6);
+        EXPECT_EQ(w.checkMarks(), before) << "a mark changed";
         EXPECT_FALSE(w.form().Button2->enabled());
         EXPECT_FALSE(w.form().listBusy);
         EXPECT_TRUE(w.form().Panel1->enabled());
@@ -369,7 +366,7 @@ TEST_F(TracedCodeResolution, AnAddressBeyond255BytesIsNotSearched)
         EXPECT_EQ(w.cell(0, colLicenceAddress), address);
         EXPECT_EQ(w.cell(0, colFoundCode), L"");
         // The row is handled all the same: counted and shown.
-        EXPECT_EQ(w.form().counters.checkedCount, 2);
+        EXPECT_TRUE(w.status().starts_with(L" ログ更新対象 2／")) << testing::PrintToString(w.status());
     }
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ListingWindow.h"
+#include "rows/ContactRows.h"
+#include "rows/Counters.h"
 #include "support/TestSupport.h"
 
 namespace tokoroya::listing::test {
@@ -48,7 +51,7 @@ TEST_F(ListHandlers, SelectingARowChangesNothing)
     window.form().showStatus(L" other");
     ASSERT_TRUE(window.list().select(3));
     ASSERT_TRUE(window.list().select(4));
-    EXPECT_EQ(window.form().counters.checkedCount, 2);
+    EXPECT_EQ(window.form().counters.checkedCount(), 2);
     EXPECT_EQ(window.status(), L" other");
     EXPECT_FALSE(window.button(2).enabled());
 }
@@ -56,11 +59,11 @@ TEST_F(ListHandlers, SelectingARowChangesNothing)
 TEST_F(ListHandlers, TickingRowsCountsThem)
 {
     window.list().toggleCheck(3);
-    EXPECT_EQ(window.form().counters.checkedCount, 3);
+    EXPECT_EQ(window.form().counters.checkedCount(), 3);
     EXPECT_EQ(window.status(), countsLine(3, 7, 12));
     window.list().toggleCheck(0);
     window.list().toggleCheck(6);
-    EXPECT_EQ(window.form().counters.checkedCount, 1);
+    EXPECT_EQ(window.form().counters.checkedCount(), 1);
     EXPECT_EQ(window.status(), countsLine(1, 7, 12));
 }
 
@@ -70,7 +73,7 @@ TEST_F(ListHandlers, FreshListingNeverEnablesButton2)
         if (!window.list().checked(row))
             window.list().toggleCheck(row);
     }
-    EXPECT_EQ(window.form().counters.checkedCount, 7);
+    EXPECT_EQ(window.form().counters.checkedCount(), 7);
     EXPECT_FALSE(window.button(2).enabled());
 }
 
@@ -78,7 +81,7 @@ TEST_F(ListHandlers, Button2FollowsTheAddressRuleAfterALookupRun)
 {
     window.list().toggleCheck(0);
     window.list().toggleCheck(6);
-    ASSERT_EQ(window.form().counters.checkedCount, 0);
+    ASSERT_EQ(window.form().counters.checkedCount(), 0);
     afterLookupRun({{5, L"東京都新宿区"}});
 
     window.list().toggleCheck(2);  // the first checked row; the address is on another row
@@ -96,28 +99,37 @@ TEST_F(ListHandlers, MarkersCountAsAddresses)
     EXPECT_TRUE(window.button(2).enabled());
 }
 
+// The mark changes; the status line and Button2 are left alone.
 TEST_F(ListHandlers, EmptyListingIgnoresChanges)
 {
+    afterLookupRun({{5, L"東京都新宿区"}});
+    window.form().showStatus(L" other");
     window.form().counters.listedCount = 0;
     window.list().toggleCheck(3);
-    EXPECT_EQ(window.form().counters.checkedCount, 2);
+    EXPECT_EQ(window.status(), L" other");
+    EXPECT_FALSE(window.button(2).enabled());
 }
 
 TEST_F(ListHandlers, BusyListIgnoresChanges)
 {
+    afterLookupRun({{5, L"東京都新宿区"}});
+    window.form().showStatus(L" other");
     window.form().listBusy = true;
     window.list().toggleCheck(3);
-    EXPECT_EQ(window.form().counters.checkedCount, 2);
+    EXPECT_EQ(window.status(), L" other");
+    EXPECT_FALSE(window.button(2).enabled());
     window.form().listBusy = false;
 }
 
-TEST_F(ListHandlers, MarksToggledDuringAListingAreNotCounted)
+// The listing's line counts the marks as they are when it ends, the one
+// the user took off meanwhile included.
+TEST_F(ListHandlers, MarksToggledDuringAListingAreCountedAsTheyStand)
 {
     window.application().afterPumps(2, [this] { window.list().toggleCheck(0); });
     window.listDay({2024, 7, 7});
     EXPECT_FALSE(window.list().checked(0));
-    EXPECT_EQ(window.form().counters.checkedCount, 2);
-    EXPECT_EQ(window.status(), countsLine(2, 7, 12));
+    EXPECT_EQ(window.form().counters.checkedCount(), 1);
+    EXPECT_EQ(window.status(), countsLine(1, 7, 12));
 }
 
 // --- CheckBox7Click ----------------------------------------------------------
@@ -128,7 +140,7 @@ TEST_F(ListHandlers, CodeCheckChangesNothingWhileButton1IsEnabled)
     ASSERT_TRUE(window.button(1).enabled());
     window.form().CheckBox7Click();
     EXPECT_FALSE(window.list().checked(1));
-    EXPECT_EQ(window.form().counters.checkedCount, 2);
+    EXPECT_EQ(window.form().counters.checkedCount(), 2);
 }
 
 TEST_F(ListHandlers, CodeCheckMarksCodeOnlyRowsWithARealAddress)
@@ -141,7 +153,7 @@ TEST_F(ListHandlers, CodeCheckMarksCodeOnlyRowsWithARealAddress)
     ASSERT_TRUE(window.form().CheckBox7->checked());
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, false, false, false, false, true}));
-    EXPECT_EQ(window.form().counters.checkedCount, 3);
+    EXPECT_EQ(window.form().counters.checkedCount(), 3);
     EXPECT_EQ(window.status(), countsLine(3, 7, 12));
     EXPECT_TRUE(window.button(2).enabled());
 }
@@ -153,12 +165,12 @@ TEST_F(ListHandlers, CodeCheckOffClearsOnlyThoseRows)
     window.form().CheckBox7->setChecked(false);
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, false, false, false, false, true, true}));
-    EXPECT_EQ(window.form().counters.checkedCount, 3);
+    EXPECT_EQ(window.form().counters.checkedCount(), 3);
 
     window.form().CheckBox7->setChecked(true);
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, false, false, true, true, true}));
-    EXPECT_EQ(window.form().counters.checkedCount, 5);
+    EXPECT_EQ(window.form().counters.checkedCount(), 5);
 }
 
 TEST_F(ListHandlers, CodeCheckOnAnEmptyListDoesNothing)
@@ -168,13 +180,6 @@ TEST_F(ListHandlers, CodeCheckOnAnEmptyListDoesNothing)
     window.form().Button1->setEnabled(false);
     window.form().showStatus(L" other");
     window.form().CheckBox7Click();
-    EXPECT_EQ(window.status(), L" other");
-}
-
-TEST_F(ListHandlers, RecountDoesNothingWhenTheCountStands)
-{
-    window.form().showStatus(L" other");
-    window.form().ListView1Change(0, ui::ItemChange::State);
     EXPECT_EQ(window.status(), L" other");
 }
 
@@ -336,4 +341,39 @@ TEST_F(TracedHandlers, CloseDuringAListingEndsItFirst)
 }
 
 } // namespace
+// The rows keep their one count of marks through every kind of change; the
+// status line reads it from them.
+TEST(CheckedCount, FollowsEveryChangeOfTheMarks)
+{
+    rows::ContactRows rows;
+    const rows::Counters counters(rows);
+    auto row = [](bool checked) {
+        rows::ContactRow contact;
+        contact.checked = checked;
+        return contact;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int count;
+        const wchar_t* status;
+    };
+    const Step steps[] = {
+        {"three added, two checked", [&] { rows.add(row(true)); rows.add(row(false)); rows.add(row(true)); }, 2, L" ログ更新対象 2／0／0"},
+        {"one unticked", [&] { rows.setChecked(0, false); }, 1, L" ログ更新対象 1／0／0"},
+        {"the same mark again", [&] { rows.setChecked(0, false); }, 1, L" ログ更新対象 1／0／0"},
+        {"one ticked", [&] { rows.setChecked(1, true); }, 2, L" ログ更新対象 2／0／0"},
+        {"ticked in place", [&] { rows.update(0, [](rows::ContactRow& c) { c.checked = true; }); }, 3, L" ログ更新対象 3／0／0"},
+        {"another change in place", [&] { rows.update(0, [](rows::ContactRow& c) { c.recordNumber = 5; }); }, 3, L" ログ更新対象 3／0／0"},
+        {"cleared", [&] { rows.clear(); }, 0, L" ログ更新対象 0／0／0"},
+        {"one added after the clear", [&] { rows.add(row(true)); }, 1, L" ログ更新対象 1／0／0"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(rows.checkedCount(), step.count);
+        EXPECT_EQ(counters.text(), step.status);
+    }
+}
+
 } // namespace tokoroya::listing::test

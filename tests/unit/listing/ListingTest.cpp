@@ -157,7 +157,7 @@ TEST_F(DayListing, InitialFiltersListTargetsAndContactsLackingQthOrCode)
     EXPECT_EQ(window.column(colFlag), (Calls{L"0003", L"0002", L"000A", L"0001", L"0002", L"0002", L"0003"}));
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, false, false, false, false, false, true}));
     EXPECT_EQ(window.status(), countsLine(2, 7, 12));
-    EXPECT_EQ(window.form().counters.checkedCount, 2);
+    EXPECT_EQ(window.form().counters.checkedCount(), 2);
     EXPECT_EQ(window.form().counters.listedCount, 7);
     EXPECT_EQ(window.form().counters.periodCount, 12);
     EXPECT_TRUE(window.button(1).enabled());
@@ -304,7 +304,7 @@ protected:
 
     void expectCountersKept()
     {
-        EXPECT_EQ(window.form().counters.checkedCount, 2);
+        EXPECT_EQ(window.form().counters.checkedCount(), 2);
         EXPECT_EQ(window.form().counters.periodCount, 12);
     }
 };
@@ -359,10 +359,11 @@ TEST_F(ListingFailure, IndexNotOpened)
     window.setLibrarySetting("HAMLOG50_FAIL", "idx_open");
     window.listDay({2024, 7, 8});
     EXPECT_EQ(window.status(), kIndexNotOpened);
-    // The rows and their marks stay; this run's counters were reset.
+    // The rows and their marks stay, and so does their count; the period
+    // count of this run was reset.
     expectOldListingKept();
     EXPECT_EQ(window.checkedRows(), 2);
-    EXPECT_EQ(window.form().counters.checkedCount, 0);
+    EXPECT_EQ(window.form().counters.checkedCount(), 2);
     EXPECT_EQ(window.form().counters.periodCount, 0);
 }
 

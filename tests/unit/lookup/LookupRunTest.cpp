@@ -197,7 +197,7 @@ TEST_F(LookupRunTest, SevenRowsGoToWorkersOneToFiveThenOneAndTwoOneAfterAnother)
     EXPECT_EQ(window.column(colLicenceAddress), std::vector<std::wstring>(7, kAddressText));
     EXPECT_EQ(window.column(colFoundCode), std::vector<std::wstring>(7, kAddressCode));
     EXPECT_EQ(window.checkMarks(), std::vector<bool>(7, true));
-    EXPECT_EQ(window.form().counters.checkedCount, 7);
+    EXPECT_EQ(window.form().counters.checkedCount(), 7);
     EXPECT_EQ(window.status(), finalStatus(7, 7, 7, 0, 0));
     EXPECT_TRUE(window.form().Button2->enabled());
     expectResolvedEnd();
@@ -283,6 +283,16 @@ TEST_F(LookupRunTest, CallsignsGoOutInUpperCaseAndCutAtTheFirstSlash)
     EXPECT_EQ(window.cell(0, colCall), L"ja1abc/3") << "the run leaves the row's call as it is";
 }
 
+// The test name of a case, from its description.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& testCase)
+{
+    std::string name = testCase.param.what;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
 struct ErrorStopCase {
     const char* what;
     Reply reply;
@@ -331,12 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, LookupRunErrorStop,
                                            ErrorStopCase{"maintenance page", maintenanceReply(200), kMaintenance},
                                            ErrorStopCase{"maintenance page with 503", maintenanceReply(503),
                                                          kMaintenance}),
-                         [](const auto& testCase) {
-                             std::string name = testCase.param.what;
-                             for (char& c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         caseName<ErrorStopCase>);
 
 struct EscapeCase {
     int row;            // 0-based row whose fetch is in flight at ESC
@@ -537,6 +542,74 @@ TEST_F(LookupRunTest, ClosingTheWindowDuringAFetchEndsTheRunFirst)
     EXPECT_FALSE(window.form().logLibrary.bound());
 }
 
+
+// How a run ends while the fetch of its second row is in flight.
+enum class RunExit { AllRows, Escape, ErrorStop, Exception, Close };
+
+struct RunExitCase {
+    const char* what;
+    RunExit exit;
+};
+
+void PrintTo(const RunExitCase& exitCase, std::ostream* out) { *out << exitCase.what; }
+
+class LookupRunExit : public LookupRunTest, public ::testing::WithParamInterface<RunExitCase> {};
+
+// Whichever way the run ends, the window is given back as it was before the
+// click: the top band usable, the list no longer busy and the workers idle
+// at their gates, so that the next listing and run go as usual.
+TEST_P(LookupRunExit, GivesTheWindowBackForTheNextRun)
+{
+    const RunExit exit = GetParam().exit;
+    const auto calls = callsOf(3);
+    openWithCalls(calls);
+    answerAll(calls, addressReply(kAddress));
+    if (exit == RunExit::ErrorStop) {
+        service.answer(calls[1], noAnswerReply());
+    } else {
+        service.answer(calls[1], held(addressReply(kAddress)));
+        whileFetching(
+            calls[1],
+            [this, exit] {
+                switch (exit) {
+                case RunExit::Escape: window.window().pressKey(kEscape); break;
+                case RunExit::Exception: window.application().failNextPump("the window failed"); break;
+                case RunExit::Close: window.window().close(); break;
+                case RunExit::AllRows:
+                case RunExit::ErrorStop: break;
+                }
+            },
+            exit == RunExit::AllRows ? Then::Answer : Then::KeepHolding);
+    }
+
+    clickSearch();
+
+    EXPECT_TRUE(window.form().Panel1->enabled());
+    EXPECT_FALSE(window.form().listBusy);
+    EXPECT_EQ(window.application().shownExceptions(),
+              exit == RunExit::Exception ? std::vector<std::string>{"the window failed"} : std::vector<std::string>{});
+    EXPECT_EQ(service.cancelledFetches(), exit == RunExit::Escape || exit == RunExit::Exception || exit == RunExit::Close
+                                              ? 1
+                                              : 0);
+    EXPECT_EQ(window.window().closed(), exit == RunExit::Close);
+    if (exit == RunExit::Close)
+        return;
+
+    answerAll(calls, addressReply(kAddress));
+    window.listDay(kListedDay);
+    clickSearch();
+    EXPECT_EQ(window.column(colLicenceAddress), std::vector<std::wstring>(3, kAddressText));
+    EXPECT_EQ(window.status(), finalStatus(3, 3, 3, 0, 0));
+    expectResolvedEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, LookupRunExit,
+                         ::testing::Values(RunExitCase{"all rows", RunExit::AllRows},
+                                           RunExitCase{"escape", RunExit::Escape},
+                                           RunExitCase{"error stop", RunExit::ErrorStop},
+                                           RunExitCase{"exception", RunExit::Exception},
+                                           RunExitCase{"close", RunExit::Close}),
+                         caseName<RunExitCase>);
 
 // --- answers kept across runs -----------------------------------------------
 

@@ -392,6 +392,47 @@ TEST(TMyThread, AFetchHangingInTheClientEnds)
     }
 }
 
+// A run ended by an exception may leave its worker at any step of a
+// hand-over; parked, the worker is idle and the next run fetches as usual.
+TEST(TMyThread, ParkedAtAnyStepOfAHandOverItServesTheNextRun)
+{
+    enum class LeftAt { StartAsked, BusySeen, Fetching };
+    struct Case { const char* name; LeftAt leftAt; };
+    const Case cases[] = {{"start asked, gate closed", LeftAt::StartAsked},
+                          {"Busy seen, not let go", LeftAt::BusySeen},
+                          {"fetch hanging", LeftAt::Fetching}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WakeSignal wake;
+        ScriptedClient client;
+        if (c.leftAt == LeftAt::Fetching)
+            client.add({Step::HangUntilCancelled, 0, {}});
+        client.add(answer("next"));
+        TMyThread worker(1, client, wake);
+        if (c.leftAt != LeftAt::StartAsked)
+            worker.resume();
+        worker.start("u");
+        if (c.leftAt != LeftAt::StartAsked) {
+            ASSERT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
+        }
+        if (c.leftAt == LeftAt::Fetching) {
+            worker.acknowledge();
+            client.waitUntilHanging();
+        }
+
+        worker.park(30s);
+
+        EXPECT_FALSE(worker.busy());
+        EXPECT_EQ(client.cancelledWhileHanging(), c.leftAt == LeftAt::Fetching);
+        worker.resume();
+        const Fetched next = handOver(worker, wake, "v");
+        EXPECT_EQ(next.statusCode, 200);
+        EXPECT_EQ(next.page, "next\r\n");
+        EXPECT_EQ(client.urls().back(), L"v");
+        worker.pause();
+    }
+}
+
 // A run that stops between steps 2 and 3 (Busy seen, StartRequested still
 // set) must not keep the worker from ending.
 TEST(TMyThread, StopsWhileWaitingForTheRunToLetGo)

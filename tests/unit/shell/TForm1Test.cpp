@@ -359,9 +359,9 @@ TEST_F(WindowTest, ConstructionMakesFiveClientsWithOneUserAgentAndFetchesNothing
 TEST_F(WindowTest, TheStateStartsAtRest)
 {
     construct();
-    EXPECT_FALSE(window->abortRequested);
+    EXPECT_FALSE(window->abortRequested());
     EXPECT_FALSE(window->listBusy);
-    EXPECT_EQ(window->counters.checkedCount, 0);
+    EXPECT_EQ(window->counters.checkedCount(), 0);
     EXPECT_EQ(window->counters.listedCount, 0);
     EXPECT_EQ(window->counters.periodCount, 0);
     EXPECT_FALSE(window->closeRequested());
@@ -471,12 +471,12 @@ TEST_F(WindowTest, EscapeSetsAbortRequestedAndNoOtherKeyDoes)
     open();
     for (const wchar_t key : {L'a', L'A', L'\r', L' ', L'\x1A', L'\x1C', L'\x3042', static_cast<wchar_t>(0x11B)}) {
         form().pressKey(key);
-        EXPECT_FALSE(window->abortRequested) << "key " << static_cast<int>(key);
+        EXPECT_FALSE(window->abortRequested()) << "key " << static_cast<int>(key);
     }
     form().pressKey(27);
-    EXPECT_TRUE(window->abortRequested);
+    EXPECT_TRUE(window->abortRequested());
     form().pressKey(L'a');
-    EXPECT_TRUE(window->abortRequested) << "the flag stays until a lookup run clears it";
+    EXPECT_TRUE(window->abortRequested()) << "the flag stays until the next operation begins";
 }
 
 TEST_F(WindowTest, ClosingWithoutTheLibraryStopsTheWorkersAndLeavesTheLibraryAlone)
@@ -647,10 +647,9 @@ TEST_F(WindowTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
         {-1, 0, 5, L" ログ更新対象 -1／0／5"},
     };
     for (const Case& c : cases) {
-        window->counters.checkedCount = c.checked;
         window->counters.listedCount = c.listed;
         window->counters.periodCount = c.period;
-        EXPECT_EQ(window->counters.text(), c.text);
+        EXPECT_EQ(window->counters.text(c.checked), c.text);
     }
     window->showStatus(L" one");
     window->showStatus(L" two");

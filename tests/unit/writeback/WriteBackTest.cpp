@@ -147,7 +147,7 @@ protected:
         w.open();
         w.listDay(kListedDay);
         ASSERT_EQ(w.list().itemCount(), kListedRows);
-        ASSERT_EQ(w.form().counters.checkedCount, kCheckedRows);
+        ASSERT_EQ(w.form().counters.checkedCount(), kCheckedRows);
     }
 
     // What the lookup and the code resolution leave: an address and a code
@@ -265,7 +265,7 @@ TEST_F(WriteBack, CancelChangesNothing)
     EXPECT_EQ(window.logBytes(), before);
     EXPECT_EQ(window.status(), statusBefore);
     EXPECT_EQ(window.cell(0, colQth), L"");
-    EXPECT_EQ(window.form().counters.checkedCount, kCheckedRows);
+    EXPECT_EQ(window.form().counters.checkedCount(), kCheckedRows);
     EXPECT_TRUE(window.form().Button2->enabled());
 }
 
@@ -277,7 +277,7 @@ TEST_F(WriteBack, WithNoRowCheckedTheRunWritesNothing)
         if (window.list().checked(row))
             window.list().toggleCheck(row);
     }
-    ASSERT_EQ(window.form().counters.checkedCount, 0);
+    ASSERT_EQ(window.form().counters.checkedCount(), 0);
     window.form().Button2->setEnabled(true);
     clickButton2(window);
 
@@ -297,7 +297,7 @@ TEST_F(WriteBack, ABusyRowLosesItsMarkAndIsNotWritten)
     EXPECT_EQ(window.readLog()[1], contacts[1]);
     EXPECT_EQ(window.cell(1, colQth), L"");
     // The list's change handling counted the marks again.
-    EXPECT_EQ(window.form().counters.checkedCount, kCheckedRows - 1);
+    EXPECT_EQ(window.form().counters.checkedCount(), kCheckedRows - 1);
     EXPECT_EQ(window.status(), finished(kCheckedRows - 1, kCheckedRows - 1));
     EXPECT_EQ(window.readLog()[0].qth, sjis("東京都千代田区"));
 }
