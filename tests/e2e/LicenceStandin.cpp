@@ -134,7 +134,9 @@ std::unique_ptr<LicenceStandin> LicenceStandin::withTls(const TlsListener& tls)
 
 void LicenceStandin::start(const std::wstring& arguments)
 {
-    if (fetch(L"/stats"))
+    // The stand-in of the test before may still be ending after its
+    // shutdown; anything else on the port is a fault of the set-up.
+    if (fetch(L"/stats") && !waitFor(false))
         throw std::runtime_error("something already answers on the licence stand-in's port");
     // The port may still be held for a while by the stand-in of the test
     // before; one that cannot bind it ends at once, so start again, for up
