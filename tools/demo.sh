@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 DEMO="$ROOT/build/demo"
-PORT=18520
+PORT=${TOKOROYA_STANDIN_PORT:-18520}
 
 find_built() { find "$ROOT/build/$1" -name "$2" -type f | head -1; }
 HAMLOGTOOL=$(find_built native hamlogtool)
