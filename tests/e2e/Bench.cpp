@@ -156,6 +156,14 @@ std::string callsign(int n)
     return call;
 }
 
+std::vector<std::string> distinctCallsigns(int count)
+{
+    std::vector<std::string> calls;
+    for (int n = 0; n < count; ++n)
+        calls.push_back(callsign(n));
+    return calls;
+}
+
 // The folder gets the program, the log library, a log of `calls` on today's
 // date a minute apart and the end-to-end master; `fixtures` (a Unix path)
 // the licence service's answers: one of four addresses for every call.
@@ -182,9 +190,7 @@ void benchLookupAndWorkflow()
 {
     const int kRows = sized(300, 12);
     const std::string fixtures = "/tmp/tokoroya-bench-licence.csv";
-    std::vector<std::string> calls;
-    for (int n = 0; n < kRows; ++n)
-        calls.push_back(callsign(n));
+    const std::vector<std::string> calls = distinctCallsigns(kRows);
     HamlogFolder folder;
     prepareDay(folder, calls, fixtures);
     LicenceStandin standin({fixtures});
@@ -371,9 +377,7 @@ void benchTakeBack()
 {
     const int kRows = sized(300, 12);
     const std::string fixtures = "/tmp/tokoroya-bench-takeback.csv";
-    std::vector<std::string> calls;
-    for (int n = 0; n < kRows; ++n)
-        calls.push_back(callsign(n));
+    const std::vector<std::string> calls = distinctCallsigns(kRows);
     HamlogFolder folder;
     prepareDay(folder, calls, fixtures);
     LicenceStandin standin({fixtures});

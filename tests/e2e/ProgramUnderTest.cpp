@@ -119,7 +119,9 @@ void HamlogFolder::writeMaster(const std::string& csv) const
     hamlog::writeMaster(hamlog::masterPath(path()), hamlog::placesFromCsv(csv));
 }
 
-std::string HamlogFolder::dumpLog() const { return hamlog::logToCsv(hamlog::readLog(hamlog::logPath(path()))); }
+std::string HamlogFolder::dumpLog() const { return hamlog::logToCsv(contacts()); }
+
+std::vector<hamlog::LogContact> HamlogFolder::contacts() const { return hamlog::readLog(hamlog::logPath(path())); }
 
 ProgramUnderTest::ProgramUnderTest(const HamlogFolder& folder)
 {
@@ -329,6 +331,20 @@ std::string todaysLog(const std::vector<std::string>& calls)
         csv += call + "," + date + ",09:" + std::to_string(minute++) + "J," + code + "\n";
     }
     return csv;
+}
+
+std::string workflowLog()
+{
+    const std::string date = dateText(today());
+    return "CALL,DATE,TIME,CODE,QTH,QSL,HIS,MY,FREQ,MODE,NAME,RMK1\n"
+           "JA1AAA," + date + ",09:01J,,,J,599,599,7.012,CW,Taro,\n"
+           "JE3EEE," + date + ",09:02J,,,JE,599,599,18.080,CW,,\n"
+           "7K1FFF," + date + ",09:03J,,,,59,55,50.150,SSB,,\n"
+           "JH1BBB," + date + ",09:04J,,,J,59,59,14.210,SSB,Hana,\n"
+           "JA1XYZ," + date + ",09:05J,100101,東京都千代田区,J,59,59,7.041,SSB,,QSL via bureau\n"
+           "JR7KKK," + date + ",09:06J,,,,599,579,10.120,CW,Jiro,\n"
+           "W1AW," + date + ",09:07J,,,,599,599,14.020,CW,,\n"
+           "JA8DDD," + date + ",09:08J,,,,59,59,21.300,SSB,Yuki,\n";
 }
 
 } // namespace tokoroya::e2e

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/LogFiles.h"
 #include "support/TestSupport.h"
 
 namespace tokoroya::e2e {
@@ -61,6 +62,8 @@ public:
     void writeMaster(const std::string& csv) const;
     // The log as CSV, byte-exact, for before-and-after comparisons.
     std::string dumpLog() const;
+    // The log's contacts in record order.
+    std::vector<hamlog::LogContact> contacts() const;
 
 private:
     test::TempDir dir_;
@@ -132,5 +135,9 @@ std::string dateText(const SYSTEMTIME& date, int days = 0);
 // A log of today's contacts with these calls, 09:10 and a minute apart, all
 // with neither QTH nor Code but those given as "CALL:CODE".
 std::string todaysLog(const std::vector<std::string>& calls);
+// Today's working day: four contacts that the lookup resolves and the
+// write-back writes, one without licence record, one busy answer, one
+// with QTH and Code already, and one foreign station.
+std::string workflowLog();
 
 } // namespace tokoroya::e2e

@@ -26,27 +26,6 @@ const std::wstring kJournalNotOpened =
     L" 更新記録（Tokoroya-journal.csv）が開けないため、ログを更新しませんでした。 "
     L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）";
 
-// Today: four contacts the lookup resolves and the write-back writes, and
-// four it leaves alone.
-std::string workflowLog()
-{
-    const std::string date = dateText(today());
-    return "CALL,DATE,TIME,CODE,QTH,QSL,HIS,MY,FREQ,MODE,NAME,RMK1\n"
-           "JA1AAA," + date + ",09:01J,,,J,599,599,7.012,CW,Taro,\n"
-           "JE3EEE," + date + ",09:02J,,,JE,599,599,18.080,CW,,\n"
-           "7K1FFF," + date + ",09:03J,,,,59,55,50.150,SSB,,\n"
-           "JH1BBB," + date + ",09:04J,,,J,59,59,14.210,SSB,Hana,\n"
-           "JA1XYZ," + date + ",09:05J,100101,東京都千代田区,J,59,59,7.041,SSB,,QSL via bureau\n"
-           "JR7KKK," + date + ",09:06J,,,,599,579,10.120,CW,Jiro,\n"
-           "W1AW," + date + ",09:07J,,,,599,599,14.020,CW,,\n"
-           "JA8DDD," + date + ",09:08J,,,,59,59,21.300,SSB,Yuki,\n";
-}
-
-std::vector<hamlog::LogContact> contactsOf(const HamlogFolder& folder)
-{
-    return hamlog::readLog(hamlog::logPath(folder.path()));
-}
-
 fs::path backups(const HamlogFolder& folder) { return folder.path() / "Tokoroya-backup"; }
 
 std::vector<std::string> copiesIn(const HamlogFolder& folder)
@@ -184,7 +163,7 @@ TEST_F(TakeBackTest, ARecordChangedInBetweenIsLeftAloneAndCounted)
     writeBack(program);
 
     // In HAMLOG the user corrects JA1AAA's QTH meanwhile.
-    auto changed = contactsOf(folder);
+    auto changed = folder.contacts();
     changed[0].qth = tokoroya::text::utf8ToSjis("東京都千代田区丸の内");
     hamlog::writeLog(hamlog::logPath(folder.path()), changed);
 
@@ -246,7 +225,7 @@ TEST_F(TakeBackTest, TheCopyOfALogOf200000ContactsKeepsTheWindowAnswering)
     settings.perDay = 200;
     settings.seed = 7;
     hamlog::generateLog(folder.path(), settings);
-    auto contacts = contactsOf(folder);
+    auto contacts = folder.contacts();
     for (const auto& contact : hamlog::contactsFromCsv(workflowLog()))
         contacts.push_back(contact);
     hamlog::writeLog(hamlog::logPath(folder.path()), contacts, hamlog::kMaxQthWidth);
@@ -292,7 +271,7 @@ TEST_F(TakeBackTest, ACodeNeverStaysBesideAQthOfAnotherPlace)
     ASSERT_EQ(program.cell(1, 2), L"");
     writeBack(program, L"【 更新終了  件数 2 】");
 
-    const auto after = contactsOf(folder);
+    const auto after = folder.contacts();
     EXPECT_EQ(after[1].qth, tokoroya::text::utf8ToSjis("東京都港区"));
     EXPECT_EQ(after[1].code, "") << "1101 described 横浜市";
     EXPECT_EQ(program.cell(1, 6), L"");
@@ -303,6 +282,6 @@ TEST_F(TakeBackTest, ACodeNeverStaysBesideAQthOfAnotherPlace)
 
     // And 元に戻す gives both back.
     takeBack(program);
-    EXPECT_EQ(contactsOf(folder)[1].code, "1101");
-    EXPECT_EQ(contactsOf(folder)[1].qth, tokoroya::text::utf8ToSjis("横浜市"));
+    EXPECT_EQ(folder.contacts()[1].code, "1101");
+    EXPECT_EQ(folder.contacts()[1].qth, tokoroya::text::utf8ToSjis("横浜市"));
 }

@@ -21,27 +21,6 @@ constexpr int colCode = 6;
 
 const std::wstring kLookupFinished = L"免許情報検索を終了しました";
 
-// Today: four contacts to resolve and write, one without licence record,
-// one busy, and two that are not listed at all.
-std::string workflowLog()
-{
-    const std::string date = dateText(today());
-    return "CALL,DATE,TIME,CODE,QTH,QSL,HIS,MY,FREQ,MODE,NAME,RMK1\n"
-           "JA1AAA," + date + ",09:01J,,,J,599,599,7.012,CW,Taro,\n"
-           "JE3EEE," + date + ",09:02J,,,JE,599,599,18.080,CW,,\n"
-           "7K1FFF," + date + ",09:03J,,,,59,55,50.150,SSB,,\n"
-           "JH1BBB," + date + ",09:04J,,,J,59,59,14.210,SSB,Hana,\n"
-           "JA1XYZ," + date + ",09:05J,100101,東京都千代田区,J,59,59,7.041,SSB,,QSL via bureau\n"
-           "JR7KKK," + date + ",09:06J,,,,599,579,10.120,CW,Jiro,\n"
-           "W1AW," + date + ",09:07J,,,,599,599,14.020,CW,,\n"
-           "JA8DDD," + date + ",09:08J,,,,59,59,21.300,SSB,Yuki,\n";
-}
-
-std::vector<hamlog::LogContact> contactsOf(const HamlogFolder& folder)
-{
-    return hamlog::readLog(hamlog::logPath(folder.path()));
-}
-
 std::string sjis(const char* utf8) { return tokoroya::text::utf8ToSjis(utf8); }
 
 class WorkflowTest : public ::testing::Test {
@@ -52,7 +31,7 @@ protected:
         folder.installLogLibrary();
         folder.writeLog(workflowLog());
         folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
-        before = contactsOf(folder);
+        before = folder.contacts();
     }
 
     void TearDown() override { tokoroya::test::setEnvironment("HAMLOG50_FAIL", ""); }
@@ -93,7 +72,7 @@ TEST_F(WorkflowTest, WritesQthAndCodeOfTheCheckedRowsAndNothingElse)
     expected[5].code = "1807";
     expected[7].qth = sjis("北海道虻田郡(胆振)洞爺湖町");
     expected[7].code = "01014";
-    EXPECT_EQ(contactsOf(folder), expected);
+    EXPECT_EQ(folder.contacts(), expected);
 
     // The list shows what the log now holds.
     EXPECT_EQ(program.cell(0, colQth), L"東京都千代田区");
@@ -115,7 +94,7 @@ TEST_F(WorkflowTest, CancelChangesNothing)
     const POINT where = program.answerConfirmation(false);
     Sleep(300);
 
-    EXPECT_EQ(contactsOf(folder), before);
+    EXPECT_EQ(folder.contacts(), before);
     EXPECT_EQ(program.status(), status);
     EXPECT_TRUE(program.enabled(L"Button2"));
     // The box stands inside the screen.
@@ -131,7 +110,7 @@ TEST_F(WorkflowTest, ContactChangedSinceTheListingIsNotWritten)
     lookUp(program);
 
     // HAMLOG changes JH1BBB's name meanwhile.
-    auto changed = contactsOf(folder);
+    auto changed = folder.contacts();
     changed[3].name = "Hanako";
     hamlog::writeLog(hamlog::logPath(folder.path()), changed);
 
@@ -140,7 +119,7 @@ TEST_F(WorkflowTest, ContactChangedSinceTheListingIsNotWritten)
     ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
     EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】");
 
-    const auto after = contactsOf(folder);
+    const auto after = folder.contacts();
     EXPECT_EQ(after[3], changed[3]);
     EXPECT_TRUE(program.checked(3));  // JH1BBB's row keeps its mark
     EXPECT_EQ(program.cell(3, colQth), L"");
@@ -159,7 +138,7 @@ TEST_F(WorkflowTest, RefusedUpdateLeavesTheRowAsItWas)
     ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
     EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】");
 
-    const auto after = contactsOf(folder);
+    const auto after = folder.contacts();
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(program.cell(0, colQth), L"");
     EXPECT_EQ(program.cell(0, colCode), L"");
