@@ -119,6 +119,14 @@ void HamlogFolder::writeMaster(const std::string& csv) const
     hamlog::writeMaster(hamlog::masterPath(path()), hamlog::placesFromCsv(csv));
 }
 
+void HamlogFolder::prepare(const std::string& logCsv) const
+{
+    installProgram();
+    installLogLibrary();
+    writeLog(logCsv);
+    writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+}
+
 std::string HamlogFolder::dumpLog() const { return hamlog::logToCsv(contacts()); }
 
 std::vector<hamlog::LogContact> HamlogFolder::contacts() const { return hamlog::readLog(hamlog::logPath(path())); }

@@ -60,6 +60,8 @@ public:
     // UTF-8 CSV texts as hamlogtool takes them.
     void writeLog(const std::string& csv, int qthWidth = 60) const;
     void writeMaster(const std::string& csv) const;
+    // The program, the log library, this log and the end-to-end master.
+    void prepare(const std::string& logCsv) const;
     // The log as CSV, byte-exact, for before-and-after comparisons.
     std::string dumpLog() const;
     // The log's contacts in record order.

@@ -60,10 +60,7 @@ class TakeBackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder.installProgram();
-        folder.installLogLibrary();
-        folder.writeLog(workflowLog());
-        folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+        folder.prepare(workflowLog());
         dumpBefore = folder.dumpLog();
         bytesBefore = tokoroya::test::readFile(hamlog::logPath(folder.path()));
     }

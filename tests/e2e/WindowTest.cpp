@@ -41,10 +41,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder.installProgram();
-        folder.installLogLibrary();
-        folder.writeLog(logAroundToday());
-        folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+        folder.prepare(logAroundToday());
     }
 
     HamlogFolder folder;

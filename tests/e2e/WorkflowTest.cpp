@@ -27,10 +27,7 @@ class WorkflowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder.installProgram();
-        folder.installLogLibrary();
-        folder.writeLog(workflowLog());
-        folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+        folder.prepare(workflowLog());
         before = folder.contacts();
     }
 
