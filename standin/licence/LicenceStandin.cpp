@@ -7,6 +7,7 @@
 #include <ctime>
 #include <thread>
 
+#include "licence/ReusablePort.h"
 #include "licence/StandinPages.h"
 
 namespace tokoroya::standin {
@@ -81,6 +82,7 @@ LicenceStandin::LicenceStandin(FixtureTable fixtures, const std::filesystem::pat
 
 void LicenceStandin::addRoutes(httplib::Server& server)
 {
+    server.set_socket_options([](socket_t socket) { allowRebindingAtOnce(socket); });
     server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     server.Get("/musen/SearchServlet", [this](const httplib::Request& request, httplib::Response& response) {
         enter();

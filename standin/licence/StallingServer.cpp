@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "licence/ReusablePort.h"
 #include "licence/StandinPages.h"
 
 namespace tokoroya::standin {
@@ -82,8 +83,7 @@ int StallingServer::bind(int port)
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listener_ < 0)
         return -1;
-    const int reuse = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    allowRebindingAtOnce(listener_);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
