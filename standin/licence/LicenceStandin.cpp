@@ -15,6 +15,12 @@ namespace {
 
 constexpr const char* htmlType = "text/html; charset=UTF-8";
 constexpr int workerThreads = 8;
+// How long a connection may take to send its request. The HTTP library's
+// five seconds are too short for a 32-bit client under emulation on a busy
+// machine, which checks the certificate between the TLS handshake and its
+// request: the stand-in would close the connection as the real service does
+// not.
+constexpr int requestWaitSeconds = 30;
 
 // The program sends the callsign in Shift-JIS; the table and the pages are
 // UTF-8. Bytes that are no Shift-JIS stay as they are.
@@ -83,6 +89,7 @@ LicenceStandin::LicenceStandin(FixtureTable fixtures, const std::filesystem::pat
 void LicenceStandin::addRoutes(httplib::Server& server)
 {
     server.set_socket_options([](socket_t socket) { allowRebindingAtOnce(socket); });
+    server.set_read_timeout(requestWaitSeconds);
     server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     server.Get("/musen/SearchServlet", [this](const httplib::Request& request, httplib::Response& response) {
         enter();
