@@ -175,8 +175,9 @@ protected:
         EXPECT_TRUE(window.panel(1).enabled());
         EXPECT_TRUE(indexMade()) << "no code resolution after the row loop";
         EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::None);
-        if (window.list().itemCount() > 0)
+        if (window.list().itemCount() > 0) {
             EXPECT_NE(window.recountedStatus(), L"") << "the list follows the marks again";
+        }
     }
 };
 
