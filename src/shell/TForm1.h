@@ -50,6 +50,7 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
+    // Shows the window; the program's start calls it after FormCreate.
     void show();
 
     // --- the window's own handlers -------------------------------------
@@ -67,7 +68,7 @@ public:
     void ListView1Change(int row, ui::ItemChange change);
     void CheckBox7Click();
 
-    // --- lookup run and code resolution; write-back; take-back ----------
+    // --- lookup run (with the code resolution), write-back, take-back ----
     void Button1Click();
     void Button2Click();
     // "元に戻す": takes back the newest write-back not yet taken back.
