@@ -166,7 +166,10 @@ ui::headless::Button& HeadlessWindow::button(int number)
     return control<ui::headless::Button>(L"Button" + std::to_wstring(number));
 }
 
-ui::headless::Edit& HeadlessWindow::edit(int number) { return control<ui::headless::Edit>(L"Edit" + std::to_wstring(number)); }
+ui::headless::Edit& HeadlessWindow::edit(int number)
+{
+    return control<ui::headless::Edit>(L"Edit" + std::to_wstring(number));
+}
 
 ui::headless::Panel& HeadlessWindow::panel(int number)
 {
