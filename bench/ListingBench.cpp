@@ -20,7 +20,9 @@
 #include "files/Generator.h"
 #include "files/LogFiles.h"
 #include "lookup/workers/HttpClient.h"
+#include "loglib/LogLibrary.h"
 #include "shell/TForm1.h"
+#include "support/HeadlessWindow.h"
 #include "support/PlainListing.h"
 #include "ui/headless/Application.h"
 #include "ui/headless/Controls.h"
@@ -87,15 +89,28 @@ public:
             return std::unique_ptr<tokoroya::lookup::HttpClient>(std::make_unique<NoHttpClient>());
         });
         form_->FormCreate();
-        tokoroya::ui::headless::asHeadless(*form_->CheckBox2).click();
-        tokoroya::ui::headless::asHeadless(*form_->DateTimePicker2).pick(kPeriodEnd);
+        control<tokoroya::ui::headless::CheckBox>(L"CheckBox2").click();
+        control<tokoroya::ui::headless::DatePicker>(L"DateTimePicker2").pick(kPeriodEnd);
     }
 
     tokoroya::ui::headless::Application& application() { return application_; }
-    tokoroya::shell::TForm1& form() { return *form_; }
-    void pickStart() { tokoroya::ui::headless::asHeadless(*form_->DateTimePicker1).pick(kPeriodStart); }
+    void pickStart() { control<tokoroya::ui::headless::DatePicker>(L"DateTimePicker1").pick(kPeriodStart); }
+    int listedRows() { return control<tokoroya::ui::headless::ListView>(L"ListView1").itemCount(); }
+    // The last figure of the status line: the contacts of the period the
+    // listing read.
+    int periodContacts()
+    {
+        const std::wstring status = control<tokoroya::ui::headless::StatusBar>(L"StatusBar1").simpleText();
+        return std::stoi(status.substr(status.rfind(L'／') + 1));
+    }
 
 private:
+    template <class Control>
+    Control& control(const std::wstring& name)
+    {
+        return tokoroya::test::controlNamed<Control>(*application_.mainForm(), name);
+    }
+
     tokoroya::ui::headless::Application application_;
     std::unique_ptr<tokoroya::shell::TForm1> form_;
 };
@@ -137,7 +152,7 @@ void ListingOfAThousandRows(benchmark::State& state)
         figures.beforeFirstPumpMs = firstPump ? Milliseconds(*firstPump - changed).count() : 0;
         figures.pumps = application.pumpCount() - pumpsBefore;
     }
-    if (window.form().ListView1->itemCount() != kMaxRows)
+    if (window.listedRows() != kMaxRows)
         state.SkipWithError("the listing did not reach 1000 rows");
     state.counters["pumps"] = figures.pumps;
     state.counters["longest_gap_ms"] = figures.longestGapMs;
@@ -148,8 +163,14 @@ void ListingOfAThousandRows(benchmark::State& state)
 void PlainClient(benchmark::State& state)
 {
     Fixture& made = fixture();
-    const auto& api = made.window.form().logLibrary.api();
-    const int contacts = made.window.form().counters.periodCount + 1;
+    // A binding of its own to the library the window uses.
+    tokoroya::loglib::LogLibrary library;
+    if (!library.bind(made.folder.path("hamlog50.dll"))) {
+        state.SkipWithError("the log library cannot be bound");
+        return;
+    }
+    const auto& api = library.api();
+    const int contacts = made.window.periodContacts() + 1;
     const std::string folder = made.folder.path("");
     for (auto _ : state) {
         if (tokoroya::test::plainListing(api, folder, kPeriodStart.year, kPeriodStart.month, kPeriodStart.day,

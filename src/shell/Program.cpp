@@ -11,7 +11,7 @@ int runProgram(ui::Application& application, HttpClientFactory makeHttpClient, s
     try {
         TForm1 Form1(application, std::move(makeHttpClient), std::move(licenceBaseUrl));
         Form1.FormCreate();
-        Form1.form->show();
+        Form1.show();
         application.run();
     } catch (const std::exception& error) {
         application.showException(error);

@@ -97,7 +97,7 @@ constexpr std::chrono::seconds kParkingPatience{2};
 } // namespace
 
 TForm1::TForm1(ui::Application& application, HttpClientFactory makeHttpClient, std::string serviceBaseUrl)
-    : licenceBaseUrl(std::move(serviceBaseUrl)), application_(application)
+    : application_(application), licenceBaseUrl(std::move(serviceBaseUrl))
 {
     form = application_.createForm(L"Tokoroya", kClientSize);
     buildControls();
@@ -253,6 +253,8 @@ void TForm1::stopWorkers()
     for (auto& client : NetHTTPRequest)
         client.reset();
 }
+
+void TForm1::show() { form->show(); }
 
 void TForm1::FormCreate()
 {

@@ -1,8 +1,10 @@
 #pragma once
 // The main window: every control, the program-wide state and every handler.
-// The handlers read their inputs from the controls and hand them, with the
-// rows and a narrow view of the window, to the operations of listing/,
-// lookup/, coderes/ and writeback/.
+// Only the handlers are public, for the events that call them; the controls
+// and the state stay inside. The handlers read their inputs from the controls
+// and hand them, with the rows and a narrow view of the window (plain values
+// and small callables), to the operations of listing/, lookup/, coderes/ and
+// writeback/.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,10 @@ namespace tokoroya::lookup {
 class HttpClient;
 class TMyThread;
 } // namespace tokoroya::lookup
+
+namespace tokoroya::test {
+class FormProbe;
+} // namespace tokoroya::test
 
 namespace tokoroya::shell {
 
@@ -44,6 +50,9 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
+    // Shows the window; the program's start calls it after FormCreate.
+    void show();
+
     // --- the window's own handlers -------------------------------------
     void FormCreate();
     void FormKeyPress(wchar_t key);
@@ -59,14 +68,53 @@ public:
     void ListView1Change(int row, ui::ItemChange change);
     void CheckBox7Click();
 
-    // --- lookup run and code resolution; write-back; take-back ----------
+    // --- lookup run (with the code resolution), write-back, take-back ----
     void Button1Click();
     void Button2Click();
     // "元に戻す": takes back the newest write-back not yet taken back.
     void Button4Click();
-    // The second half of Button1Click: resolves every row's address to a
+
+private:
+    // The tests read through it what no user sees (the running operation,
+    // the bound library, the program folder) and step in where an earlier
+    // step of the program would have.
+    friend class test::FormProbe;
+    class OperationCloser;
+
+    // Runs `body` as `operation` when the gate lets it run now, then any
+    // listing deferred meanwhile, then closes the window if that was asked
+    // for. Returns false when the request was refused or deferred.
+    bool runOperation(Operation operation, const std::function<void()>& body);
+    void runGuarded(Operation operation, const std::function<void()>& body);
+    // What an operation's host may reach of the window.
+    WindowLink windowLink();
+    // Every status message replaces the previous one.
+    void showStatus(const std::wstring& text);
+    void buildControls();
+    void bindEvents();
+    void primeDatePickers();
+    void createWorkers(const HttpClientFactory& makeHttpClient);
+    void stopWorkers();
+
+    // The operations behind the handlers.
+    void listContacts();
+    // `askAfresh`: Shift was held at the click; every callsign is asked.
+    void lookUpAndResolve(bool askAfresh);
+    // The second half of the lookup run: resolves every row's address to a
     // location code through the master file.
     void resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busyCount);
+    void writeBack();
+    void takeBack();
+    // Reads from the journal whether a write-back can be taken back; Button4
+    // follows it whenever no operation runs.
+    void refreshTakeBack();
+    // After the marks changed: the status line and the address rule for
+    // Button2.
+    void showCheckedRows();
+
+    ui::Application& application_;
+    // The rows the list shows: the one copy of every listed contact.
+    rows::ContactRows rows_;
 
     // --- program-wide state ---------------------------------------------
     std::string programFolder;  // Shift-JIS, with a trailing separator
@@ -87,63 +135,13 @@ public:
     std::unique_ptr<ui::Edit> Edit1, Edit2;
     std::unique_ptr<ui::ListView> ListView1;
     std::unique_ptr<ui::StatusBar> StatusBar1;
+    std::unique_ptr<RowsView> rowsView_;
 
     // --- HTTP clients and fetch workers (worker k uses client k) --------
     // The signal and the clients outlive the workers that use them.
     platform::WakeSignal workerSignal;  // workers notify it when Busy changes
     std::array<std::unique_ptr<lookup::HttpClient>, 5> NetHTTPRequest;
     std::array<std::unique_ptr<lookup::TMyThread>, 5> workers;
-
-    // The rows the list shows: the one copy of every listed contact.
-    const rows::ContactRows& rows() const { return rows_; }
-    rows::ContactRows& rows() { return rows_; }
-
-    ui::Application& application() { return application_; }
-    // Every status message replaces the previous one.
-    void showStatus(const std::wstring& text);
-
-    // --- one operation at a time (the gate decides) ----------------------
-    using Operation = shell::Operation;
-    Operation runningOperation() const { return gate_.running(); }
-    // ESC was pressed since the running (or last) operation began.
-    bool abortRequested() const { return gate_.abortRequested(); }
-    // True once the window was asked to close during an operation: the
-    // operation must stop calling the log library, close what it opened and
-    // return.
-    bool closeRequested() const { return gate_.closeRequested(); }
-    // Runs `body` as `operation` when the gate lets it run now, then any
-    // listing deferred meanwhile, then closes the window if that was asked
-    // for. Returns false when the request was refused or deferred.
-    bool runOperation(Operation operation, const std::function<void()>& body);
-
-private:
-    class OperationCloser;
-    void runGuarded(Operation operation, const std::function<void()>& body);
-    // What an operation's host may reach of the window.
-    WindowLink windowLink();
-    void buildControls();
-    void bindEvents();
-    void primeDatePickers();
-    void createWorkers(const HttpClientFactory& makeHttpClient);
-    void stopWorkers();
-
-    // The operations behind the handlers.
-    void listContacts();
-    // `askAfresh`: Shift was held at the click; every callsign is asked.
-    void lookUpAndResolve(bool askAfresh);
-    void writeBack();
-    void takeBack();
-    // Reads from the journal whether a write-back can be taken back; Button4
-    // follows it whenever no operation runs.
-    void refreshTakeBack();
-    // After the marks changed: the status line and the address rule for
-    // Button2.
-    void showCheckedRows();
-
-    ui::Application& application_;
-    rows::ContactRows rows_;
-    std::unique_ptr<RowsView> rowsView_;
-
 
     bool takeBackAvailable_ = false;
     OperationGate gate_;

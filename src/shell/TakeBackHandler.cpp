@@ -36,7 +36,7 @@ void TForm1::takeBack()
     }
     const ui::Point where =
         confirmationPosition(form->screenOrigin(), Button4->bounds(), application_.fullScreenClientSize());
-    if (!application_.confirm(where, writeback::takeBackQuestion(*offer), L"確認") || closeRequested())
+    if (!application_.confirm(where, writeback::takeBackQuestion(*offer), L"確認") || gate_.closeRequested())
         return;
 
     application_.clearProgress();

@@ -41,7 +41,7 @@ void TForm1::writeBack()
         confirmationPosition(form->screenOrigin(), Button2->bounds(), application_.fullScreenClientSize());
     if (!application_.confirm(where, L"ログを更新しますか？\n\n事前にログをバックアップしていますか？", L"確認"))
         return;
-    if (closeRequested())
+    if (gate_.closeRequested())
         return;
     WriteBackWindow host(windowLink(), [this] {
         return writeback::QslReplacement{CheckBox8->checked(), text::wideToSjis(Edit1->text()),

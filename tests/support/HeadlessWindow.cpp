@@ -11,6 +11,7 @@
 
 #include "files/Csv.h"
 #include "lookup/workers/HttpClient.h"
+#include "support/FormProbe.h"
 #include "text/Codec.h"
 
 namespace tokoroya::test {
@@ -138,42 +139,54 @@ void HeadlessWindow::open(const shell::HttpClientFactory& makeHttpClient)
 {
     form_ = std::make_unique<shell::TForm1>(application_, makeHttpClient);
     form_->FormCreate();
-    window().show();
+    form_->show();
 }
 
-ui::headless::Form& HeadlessWindow::window() { return ui::headless::asHeadless(*form_->form); }
+ui::headless::Form& HeadlessWindow::window()
+{
+    ui::headless::Form* form = application_.mainForm();
+    if (!form)
+        throw std::logic_error("the window is not open");
+    return *form;
+}
 
-ui::headless::ListView& HeadlessWindow::list() { return ui::headless::asHeadless(*form_->ListView1); }
+ui::headless::ListView& HeadlessWindow::list() { return control<ui::headless::ListView>(L"ListView1"); }
 
-ui::headless::DatePicker& HeadlessWindow::picker1() { return ui::headless::asHeadless(*form_->DateTimePicker1); }
+ui::headless::DatePicker& HeadlessWindow::picker1() { return control<ui::headless::DatePicker>(L"DateTimePicker1"); }
 
-ui::headless::DatePicker& HeadlessWindow::picker2() { return ui::headless::asHeadless(*form_->DateTimePicker2); }
+ui::headless::DatePicker& HeadlessWindow::picker2() { return control<ui::headless::DatePicker>(L"DateTimePicker2"); }
 
 ui::headless::CheckBox& HeadlessWindow::checkBox(int number)
 {
-    auto* box = window().find<ui::headless::CheckBox>(L"CheckBox" + std::to_wstring(number));
-    if (!box)
-        throw std::out_of_range("no such check box");
-    return *box;
+    return control<ui::headless::CheckBox>(L"CheckBox" + std::to_wstring(number));
 }
 
 ui::headless::Button& HeadlessWindow::button(int number)
 {
-    auto* found = window().find<ui::headless::Button>(L"Button" + std::to_wstring(number));
-    if (!found)
-        throw std::out_of_range("no such button");
-    return *found;
+    return control<ui::headless::Button>(L"Button" + std::to_wstring(number));
 }
 
 ui::headless::Edit& HeadlessWindow::edit(int number)
 {
-    auto* found = window().find<ui::headless::Edit>(L"Edit" + std::to_wstring(number));
-    if (!found)
-        throw std::out_of_range("no such edit");
-    return *found;
+    return control<ui::headless::Edit>(L"Edit" + std::to_wstring(number));
 }
 
-std::wstring HeadlessWindow::status() { return form_->StatusBar1->simpleText(); }
+ui::headless::Panel& HeadlessWindow::panel(int number)
+{
+    return control<ui::headless::Panel>(L"Panel" + std::to_wstring(number));
+}
+
+ui::headless::StatusBar& HeadlessWindow::statusBar() { return control<ui::headless::StatusBar>(L"StatusBar1"); }
+
+std::wstring HeadlessWindow::status() { return statusBar().simpleText(); }
+
+std::wstring HeadlessWindow::recountedStatus()
+{
+    statusBar().setSimpleText(L"");
+    list().toggleCheck(0);
+    list().toggleCheck(0);
+    return status();
+}
 
 void HeadlessWindow::listDay(ui::Date day)
 {
@@ -194,7 +207,7 @@ void HeadlessWindow::listPeriod(ui::Date start, ui::Date end)
 void HeadlessWindow::setLicenceAddress(int row, const std::wstring& shown)
 {
     const std::string text = text::wideToSjis(shown);
-    rows::ContactRows& contacts = form().rows();
+    rows::ContactRows& contacts = FormProbe::rows(form());
     if (text == rows::kNoLicenceMarker)
         contacts.setLookup(row, rows::Lookup::NoRecord);
     else if (text == rows::kBusyMarker)
@@ -207,12 +220,12 @@ void HeadlessWindow::setLicenceAddress(int row, const std::wstring& shown)
 
 void HeadlessWindow::setFoundCode(int row, const std::wstring& code)
 {
-    form().rows().setFoundCode(row, text::wideToSjis(code));
+    FormProbe::rows(form()).setFoundCode(row, text::wideToSjis(code));
 }
 
 void HeadlessWindow::editRow(int row, const std::function<void(rows::ContactRow&)>& change)
 {
-    form().rows().update(row, change);
+    FormProbe::rows(form()).update(row, change);
 }
 
 std::vector<std::wstring> HeadlessWindow::column(rows::Column column)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,17 @@
 #include "ui/headless/Form.h"
 
 namespace tokoroya::test {
+
+// The control called `name` on `form`, as its headless type; throws when
+// there is none of that kind.
+template <class Control>
+Control& controlNamed(const ui::headless::Form& form, const std::wstring& name)
+{
+    auto* found = form.find<Control>(name);
+    if (!found)
+        throw std::out_of_range("no such control");
+    return *found;
+}
 
 class HeadlessWindow {
 public:
@@ -56,6 +68,8 @@ public:
     void open();
     // The same with the fetch workers' HTTP clients made by `makeHttpClient`.
     void open(const shell::HttpClientFactory& makeHttpClient);
+    // The window's handlers, for what no control raises; the controls
+    // themselves are found by name below, as the user sees them.
     shell::TForm1& form() { return *form_; }
     ui::headless::Application& application() { return application_; }
     ui::headless::Form& window();
@@ -66,7 +80,14 @@ public:
     ui::headless::CheckBox& checkBox(int number);
     ui::headless::Button& button(int number);
     ui::headless::Edit& edit(int number);
+    ui::headless::Panel& panel(int number);
+    ui::headless::StatusBar& statusBar();
     std::wstring status();
+    // The user takes the mark off the first row and puts it back: the
+    // status line then shows the counts as they stand, or stays empty when
+    // the list is held by an operation or no listing counted rows. Button2
+    // follows the address rule afterwards.
+    std::wstring recountedStatus();
 
     // The user picks a day with the period switched off.
     void listDay(ui::Date day);
@@ -88,6 +109,9 @@ public:
     int checkedRows();
 
 private:
+    template <class Control>
+    Control& control(const std::wstring& name) { return controlNamed<Control>(window(), name); }
+
     TempDir folder_;
     ui::headless::Application application_;
     std::unique_ptr<shell::TForm1> form_;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "support/FormProbe.h"
+
 namespace tokoroya::test {
 
 void WorkflowWindow::setAddresses(const std::vector<std::wstring>& addresses)
@@ -12,20 +14,12 @@ void WorkflowWindow::setAddresses(const std::vector<std::wstring>& addresses)
         setLicenceAddress(row, addresses[static_cast<std::size_t>(row)]);
 }
 
-void WorkflowWindow::enterLookupState()
-{
-    shell::TForm1& f = form();
-    f.Button1->setEnabled(false);
-    f.Button2->setEnabled(false);
-    f.Panel1->setEnabled(false);
-    f.listBusy = true;
-}
-
 void WorkflowWindow::resolve(std::int32_t noLicenceCount, std::int32_t busyCount)
 {
-    enterLookupState();
-    shell::TForm1& f = form();
-    f.runOperation(shell::TForm1::Operation::Lookup, [&] { f.resolveLocationCodes(noLicenceCount, busyCount); });
+    // What the lookup run does before its rows: both commands off.
+    button(1).setEnabled(false);
+    button(2).setEnabled(false);
+    FormProbe::resolveLocationCodes(form(), noLicenceCount, busyCount);
 }
 
 void WorkflowWindow::recordStatusAtPumps(int pumps)

@@ -14,12 +14,11 @@ namespace tokoroya::test {
 class WorkflowWindow : public HeadlessWindow {
 public:
     // What a lookup run leaves for the code resolution: the addresses (and
-    // markers) in colLicenceAddress, Button1, Button2 and Panel1 disabled,
-    // and listBusy set.
+    // markers) in colLicenceAddress.
     void setAddresses(const std::vector<std::wstring>& addresses);
-    void enterLookupState();
     // The code resolution as the lookup run's second half, inside the
-    // lookup operation.
+    // lookup operation, with Button1 and Button2 disabled as the run leaves
+    // them.
     void resolve(std::int32_t noLicenceCount = 0, std::int32_t busyCount = 0);
 
     // The status text at each of the next `pumps` pumps.

@@ -71,9 +71,9 @@ protected:
     // for the next listing.
     static void expectRunEnded(WorkflowWindow& w)
     {
-        EXPECT_FALSE(w.form().listBusy);
-        EXPECT_TRUE(w.form().Panel1->enabled());
-        EXPECT_FALSE(w.form().Button1->enabled());
+        EXPECT_TRUE(w.panel(1).enabled());
+        EXPECT_FALSE(w.button(1).enabled());
+        EXPECT_NE(w.recountedStatus(), L"") << "the list follows the marks again";
     }
 
     // Puts each case's address into its row, runs the code resolution and
@@ -113,21 +113,21 @@ TEST_F(CodeResolution, CodeRowsTakeTheLogsCodeAndTheMastersPlace)
     EXPECT_FALSE(window.list().checked(kFirstCodeRow + 1));
 
     // Only the code row reached the count: the plain rows have no address.
-    EXPECT_TRUE(window.form().Button2->enabled());
+    EXPECT_TRUE(window.button(2).enabled());
     EXPECT_EQ(window.status(), finalStatus(1, 0, 0));
     expectRunEnded(window);
 }
 
 TEST_F(CodeResolution, WithCheckBox7OffACodeRowKeepsItsMarkAndFindsNothingForButton2)
 {
-    window.form().CheckBox7->setChecked(false);
+    window.checkBox(7).setChecked(false);
     window.setAddresses(std::vector<std::wstring>(kListedRows));
     window.resolve();
 
     EXPECT_EQ(window.cell(kFirstCodeRow, colFoundCode), L"100101");
     EXPECT_EQ(window.cell(kFirstCodeRow, colLicenceAddress), L"東京都千代田区");
     EXPECT_FALSE(window.list().checked(kFirstCodeRow));
-    EXPECT_FALSE(window.form().Button2->enabled());
+    EXPECT_FALSE(window.button(2).enabled());
     EXPECT_EQ(window.status(), finalStatus(0, 0, 0));
     expectRunEnded(window);
 }
@@ -170,8 +170,8 @@ TEST_F(CodeResolution, NormalisesAndSearchesWithAndWithoutThePrefecture)
     resolveAndExpect(cases);
     // Checked rows with an address are counted whether found or not, and the
     // code row found through CheckBox7.
-    EXPECT_EQ(window.form().counters.checkedCount(), 7);
-    EXPECT_TRUE(window.form().Button2->enabled());
+    EXPECT_EQ(window.checkedRows(), 7);
+    EXPECT_TRUE(window.button(2).enabled());
 }
 
 TEST_F(CodeResolution, HokkaidoPlacesAreFoundThroughTheirDistrict)
@@ -220,31 +220,31 @@ TEST_F(CodeResolution, MarksToggledDuringTheRunAreCountedAsTheRowEndsAndNotByThe
     window.resolve();
 
     EXPECT_FALSE(window.list().checked(2));
-    EXPECT_EQ(window.form().counters.checkedCount(), 6);  // rows 0, 1, 3, 4, 5 and the code row
+    EXPECT_EQ(window.checkedRows(), 6);  // rows 0, 1, 3, 4, 5 and the code row
     EXPECT_EQ(window.status(), finalStatus(6, 0, 0));
 }
 
 TEST_F(CodeResolution, Button2StaysDisabledWithoutACodeOrWithoutACheckedRow)
 {
     // No code found: the addresses are not in the master and CheckBox7 is off.
-    window.form().CheckBox7->setChecked(false);
+    window.checkBox(7).setChecked(false);
     setPlainAddresses(window, std::vector<std::wstring>(6, L"東京都港区芝公園"));
     window.resolve();
-    EXPECT_EQ(window.form().counters.checkedCount(), 6);
-    EXPECT_FALSE(window.form().Button2->enabled());
+    EXPECT_EQ(window.checkedRows(), 6);
+    EXPECT_FALSE(window.button(2).enabled());
     expectRunEnded(window);
 
     // Codes found, but no row checked.
     WorkflowWindow unchecked;
     prepare(unchecked);
-    unchecked.form().CheckBox7->setChecked(false);
+    unchecked.checkBox(7).setChecked(false);
     for (int row = 0; row < kFirstCodeRow; ++row)
         unchecked.list().toggleCheck(row);
     setPlainAddresses(unchecked, std::vector<std::wstring>(6, L"東京都千代田区"));
     unchecked.resolve();
     EXPECT_EQ(unchecked.cell(0, colFoundCode), L"100101");
-    EXPECT_EQ(unchecked.form().counters.checkedCount(), 0);
-    EXPECT_FALSE(unchecked.form().Button2->enabled());
+    EXPECT_EQ(unchecked.checkedRows(), 0);
+    EXPECT_FALSE(unchecked.button(2).enabled());
     expectRunEnded(unchecked);
 }
 
@@ -275,7 +275,7 @@ TEST(CodeResolutionFailure, EachFailureShowsItsMessageAndTouchesNoRow)
             w.setLibrarySetting("HAMLOG50_FAIL", c.failing);
         else
             w.lockFolder();
-        w.form().Button2->setEnabled(true);
+        w.button(2).setEnabled(true);
         const std::vector<bool> before = w.checkMarks();
         w.resolve();
 
@@ -283,10 +283,10 @@ TEST(CodeResolutionFailure, EachFailureShowsItsMessageAndTouchesNoRow)
         EXPECT_EQ(w.column(colLicenceAddress), addresses);
         EXPECT_EQ(w.column(colFoundCode), std::vector<std::wstring>(kListedRows));
         EXPECT_EQ(w.checkMarks(), before) << "a mark changed";
-        EXPECT_FALSE(w.form().Button2->enabled());
-        EXPECT_FALSE(w.form().listBusy);
-        EXPECT_TRUE(w.form().Panel1->enabled());
-        EXPECT_FALSE(w.form().Button1->enabled());
+        EXPECT_FALSE(w.button(2).enabled());
+        EXPECT_TRUE(w.panel(1).enabled());
+        EXPECT_FALSE(w.button(1).enabled());
+        EXPECT_NE(w.recountedStatus(), L"") << "the list follows the marks again";
     }
 }
 
@@ -335,7 +335,7 @@ TEST_F(TracedCodeResolution, TheDistrictWalkEndsAtTheFirstPlacePastTheDistrict)
     // No place of 虻田郡 matches: the walk reads the district's four places
     // and the first one after them, and goes no further.
     setPlainAddresses(traced, {L"北海道虻田郡留寿都村"});
-    traced.form().CheckBox7->setChecked(false);
+    traced.checkBox(7).setChecked(false);
     traced.resolve();
     const auto calls = traced.trace();
     EXPECT_EQ(countCalls(calls, "idx_next"), 4);

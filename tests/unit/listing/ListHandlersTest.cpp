@@ -6,6 +6,7 @@
 #include "ListingWindow.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
+#include "support/FormProbe.h"
 #include "support/TestSupport.h"
 
 namespace tokoroya::listing::test {
@@ -38,7 +39,7 @@ protected:
     {
         for (const auto& [row, address] : addresses)
             window.setLicenceAddress(row, address);
-        window.form().Button1->setEnabled(false);
+        window.button(1).setEnabled(false);
     }
 
     ListingWindow window;
@@ -48,10 +49,10 @@ protected:
 
 TEST_F(ListHandlers, SelectingARowChangesNothing)
 {
-    window.form().showStatus(L" other");
+    window.statusBar().setSimpleText(L" other");
     ASSERT_TRUE(window.list().select(3));
     ASSERT_TRUE(window.list().select(4));
-    EXPECT_EQ(window.form().counters.checkedCount(), 2);
+    EXPECT_EQ(window.checkedRows(), 2);
     EXPECT_EQ(window.status(), L" other");
     EXPECT_FALSE(window.button(2).enabled());
 }
@@ -59,11 +60,11 @@ TEST_F(ListHandlers, SelectingARowChangesNothing)
 TEST_F(ListHandlers, TickingRowsCountsThem)
 {
     window.list().toggleCheck(3);
-    EXPECT_EQ(window.form().counters.checkedCount(), 3);
+    EXPECT_EQ(window.checkedRows(), 3);
     EXPECT_EQ(window.status(), countsLine(3, 7, 12));
     window.list().toggleCheck(0);
     window.list().toggleCheck(6);
-    EXPECT_EQ(window.form().counters.checkedCount(), 1);
+    EXPECT_EQ(window.checkedRows(), 1);
     EXPECT_EQ(window.status(), countsLine(1, 7, 12));
 }
 
@@ -73,7 +74,7 @@ TEST_F(ListHandlers, FreshListingNeverEnablesButton2)
         if (!window.list().checked(row))
             window.list().toggleCheck(row);
     }
-    EXPECT_EQ(window.form().counters.checkedCount(), 7);
+    EXPECT_EQ(window.checkedRows(), 7);
     EXPECT_FALSE(window.button(2).enabled());
 }
 
@@ -81,7 +82,7 @@ TEST_F(ListHandlers, Button2FollowsTheAddressRuleAfterALookupRun)
 {
     window.list().toggleCheck(0);
     window.list().toggleCheck(6);
-    ASSERT_EQ(window.form().counters.checkedCount(), 0);
+    ASSERT_EQ(window.checkedRows(), 0);
     afterLookupRun({{5, L"東京都新宿区"}});
 
     window.list().toggleCheck(2);  // the first checked row; the address is on another row
@@ -99,26 +100,35 @@ TEST_F(ListHandlers, MarkersCountAsAddresses)
     EXPECT_TRUE(window.button(2).enabled());
 }
 
-// The mark changes; the status line and Button2 are left alone.
+// After a listing that listed nothing, a change the list reports leaves
+// the status line and Button2 alone.
 TEST_F(ListHandlers, EmptyListingIgnoresChanges)
 {
-    afterLookupRun({{5, L"東京都新宿区"}});
-    window.form().showStatus(L" other");
-    window.form().counters.listedCount = 0;
-    window.list().toggleCheck(3);
+    window.listDay({2024, 7, 9});
+    ASSERT_EQ(window.list().itemCount(), 0);
+    window.statusBar().setSimpleText(L" other");
+    window.form().ListView1Change(0, ui::ItemChange::State);
     EXPECT_EQ(window.status(), L" other");
     EXPECT_FALSE(window.button(2).enabled());
 }
 
+// While an operation holds the list, the mark changes; the status line and
+// Button2 are left alone.
 TEST_F(ListHandlers, BusyListIgnoresChanges)
 {
     afterLookupRun({{5, L"東京都新宿区"}});
-    window.form().showStatus(L" other");
-    window.form().listBusy = true;
-    window.list().toggleCheck(3);
-    EXPECT_EQ(window.status(), L" other");
+    bool toggled = false;
+    std::wstring statusInside;
+    const bool ran = tokoroya::test::FormProbe::runOperation(window.form(), shell::Operation::Lookup, [&] {
+        window.statusBar().setSimpleText(L" other");
+        toggled = window.list().toggleCheck(3);
+        statusInside = window.status();
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(toggled);
+    EXPECT_TRUE(window.list().checked(3));
+    EXPECT_EQ(statusInside, L" other");
     EXPECT_FALSE(window.button(2).enabled());
-    window.form().listBusy = false;
 }
 
 // The listing's line counts the marks as they are when it ends, the one
@@ -128,7 +138,7 @@ TEST_F(ListHandlers, MarksToggledDuringAListingAreCountedAsTheyStand)
     window.application().afterPumps(2, [this] { window.list().toggleCheck(0); });
     window.listDay({2024, 7, 7});
     EXPECT_FALSE(window.list().checked(0));
-    EXPECT_EQ(window.form().counters.checkedCount(), 1);
+    EXPECT_EQ(window.checkedRows(), 1);
     EXPECT_EQ(window.status(), countsLine(1, 7, 12));
 }
 
@@ -140,7 +150,7 @@ TEST_F(ListHandlers, CodeCheckChangesNothingWhileButton1IsEnabled)
     ASSERT_TRUE(window.button(1).enabled());
     window.form().CheckBox7Click();
     EXPECT_FALSE(window.list().checked(1));
-    EXPECT_EQ(window.form().counters.checkedCount(), 2);
+    EXPECT_EQ(window.checkedRows(), 2);
 }
 
 TEST_F(ListHandlers, CodeCheckMarksCodeOnlyRowsWithARealAddress)
@@ -150,10 +160,10 @@ TEST_F(ListHandlers, CodeCheckMarksCodeOnlyRowsWithARealAddress)
                     {2, std::wstring(kNoLicenceMarker)},
                     {3, L"大阪府大阪市北区"},
                     {4, std::wstring(kBusyMarker)}});
-    ASSERT_TRUE(window.form().CheckBox7->checked());
+    ASSERT_TRUE(window.checkBox(7).checked());
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, false, false, false, false, true}));
-    EXPECT_EQ(window.form().counters.checkedCount(), 3);
+    EXPECT_EQ(window.checkedRows(), 3);
     EXPECT_EQ(window.status(), countsLine(3, 7, 12));
     EXPECT_TRUE(window.button(2).enabled());
 }
@@ -162,23 +172,23 @@ TEST_F(ListHandlers, CodeCheckOffClearsOnlyThoseRows)
 {
     afterLookupRun({{1, L"東京都新宿区"}, {4, L"愛知県名古屋市"}});
     window.list().toggleCheck(5);  // a code-only row without an address keeps its mark
-    window.form().CheckBox7->setChecked(false);
+    window.checkBox(7).setChecked(false);
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, false, false, false, false, true, true}));
-    EXPECT_EQ(window.form().counters.checkedCount(), 3);
+    EXPECT_EQ(window.checkedRows(), 3);
 
-    window.form().CheckBox7->setChecked(true);
+    window.checkBox(7).setChecked(true);
     window.form().CheckBox7Click();
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, false, false, true, true, true}));
-    EXPECT_EQ(window.form().counters.checkedCount(), 5);
+    EXPECT_EQ(window.checkedRows(), 5);
 }
 
 TEST_F(ListHandlers, CodeCheckOnAnEmptyListDoesNothing)
 {
     window.listDay({2024, 7, 9});
     ASSERT_EQ(window.list().itemCount(), 0);
-    window.form().Button1->setEnabled(false);
-    window.form().showStatus(L" other");
+    window.button(1).setEnabled(false);
+    window.statusBar().setSimpleText(L" other");
     window.form().CheckBox7Click();
     EXPECT_EQ(window.status(), L" other");
 }
@@ -206,7 +216,7 @@ TEST_F(ListHandlers, FilterBoxesReapplyTheEnabledStatesAndReList)
 {
     // Only a program would change CheckBox1 without its click; the next
     // filter click brings the others in line.
-    window.form().CheckBox1->setChecked(true);
+    window.checkBox(1).setChecked(true);
     window.checkBox(4).click();
     for (const int box : {3, 4, 5, 6})
         EXPECT_FALSE(window.checkBox(box).enabled()) << box;
@@ -223,14 +233,14 @@ TEST_F(ListHandlers, NoLicenceBoxReLists)
 
 TEST_F(ListHandlers, PeriodSwitchOnlySetsUpTheEndPicker)
 {
-    window.form().showStatus(L" other");
+    window.statusBar().setSimpleText(L" other");
     window.checkBox(2).click();
     EXPECT_TRUE(window.picker2().enabled());
     EXPECT_EQ(window.status(), L" other");
 
     window.picker2().pick({2024, 7, 8});
     EXPECT_EQ(window.list().itemCount(), 8);
-    window.form().showStatus(L" other");
+    window.statusBar().setSimpleText(L" other");
     window.checkBox(2).click();
     EXPECT_FALSE(window.picker2().enabled());
     EXPECT_EQ(window.picker2().date(), (ui::Date{2024, 7, 7}));
@@ -253,13 +263,13 @@ TEST_F(ListHandlers, ReloadAndCloseUpReList)
 
 TEST_F(ListHandlers, ListingDisablesButton2AndSetsButton1ByItsRows)
 {
-    window.form().Button2->setEnabled(true);
+    window.button(2).setEnabled(true);
     window.listDay({2024, 7, 9});
     EXPECT_FALSE(window.button(2).enabled());
     EXPECT_FALSE(window.button(1).enabled());
     window.listDay({2024, 7, 8});
     EXPECT_TRUE(window.button(1).enabled());
-    EXPECT_TRUE(window.form().Panel1->enabled());
+    EXPECT_TRUE(window.panel(1).enabled());
 }
 
 TEST_F(ListHandlers, ListingStoppedBeforeTheLogWasOpenLeavesButton1)
@@ -267,7 +277,7 @@ TEST_F(ListHandlers, ListingStoppedBeforeTheLogWasOpenLeavesButton1)
     window.listDay({2024, 7, 9});
     ASSERT_FALSE(window.button(1).enabled());
     window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
-    window.form().Button1->setEnabled(true);
+    window.button(1).setEnabled(true);
     window.listDay({2024, 7, 7});
     EXPECT_TRUE(window.button(1).enabled());
 }
@@ -316,7 +326,7 @@ TEST_F(TracedHandlers, ReListingAskedForDuringAListingRunsOnceAfterIt)
     ASSERT_NE(secondBuild, calls.end());
     EXPECT_LT(firstClose, secondBuild);
     EXPECT_EQ(calls.back(), "HamlogClose=0");
-    EXPECT_EQ(window.form().runningOperation(), shell::TForm1::Operation::None);
+    EXPECT_EQ(tokoroya::test::FormProbe::runningOperation(window.form()), shell::Operation::None);
 }
 
 TEST_F(TracedHandlers, CloseDuringAListingEndsItFirst)
@@ -333,10 +343,10 @@ TEST_F(TracedHandlers, CloseDuringAListingEndsItFirst)
               (std::vector<std::string>{"THW_readv(4)=0", "idx_close=0", "HamlogClose=0"}));
     EXPECT_EQ(count(calls, "THW_readv"), 3);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1ABC"}));
-    EXPECT_FALSE(window.form().listBusy);
-    EXPECT_EQ(window.form().runningOperation(), shell::TForm1::Operation::None);
+    EXPECT_NE(window.recountedStatus(), L"") << "the list follows the marks again";
+    EXPECT_EQ(tokoroya::test::FormProbe::runningOperation(window.form()), shell::Operation::None);
     EXPECT_TRUE(window.window().closed());
-    EXPECT_FALSE(window.form().logLibrary.bound());
+    EXPECT_FALSE(tokoroya::test::FormProbe::libraryBound(window.form()));
     EXPECT_EQ(tokoroya::test::readFile(hamlog::logPath(window.folder())), logBefore);
 }
 

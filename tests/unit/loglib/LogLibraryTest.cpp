@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loglib/LogLibrary.h"
+#include "loglib/LogSession.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -225,4 +228,100 @@ TEST(LogLibraryBind, MovingHandsTheModuleOver)
         EXPECT_EQ(other.api().GetThdllVersion(), 1);
     }
     EXPECT_FALSE(isLoaded(firstPath));
+}
+
+// --- paths handed to the library ----------------------------------------------
+
+namespace {
+
+// Every path the recording entry points were handed since the last clear.
+std::vector<std::string> handedPaths;
+
+std::int32_t HAMLOG_CALL recordMakeIndex(const char* dataFile, const char*, const char* indexFile)
+{
+    handedPaths.emplace_back(dataFile);
+    handedPaths.emplace_back(indexFile);
+    return 0;
+}
+
+std::int32_t HAMLOG_CALL recordHamlogOpen(std::int32_t, void*, const char* baseName, std::int32_t)
+{
+    handedPaths.emplace_back(baseName);
+    return 0;
+}
+
+std::int32_t HAMLOG_CALL recordIdxOpen(const char* indexFile, void*)
+{
+    handedPaths.emplace_back(indexFile);
+    return 0;
+}
+
+std::int32_t HAMLOG_CALL closeIndex(void*) { return 0; }
+std::int32_t HAMLOG_CALL closeDatabase(void*, std::int32_t) { return 0; }
+
+loglib::EntryPoints recordingEntryPoints()
+{
+    loglib::EntryPoints api;
+    api.MakeIndex = recordMakeIndex;
+    api.HamlogOpen = recordHamlogOpen;
+    api.idx_open = recordIdxOpen;
+    api.idx_close = closeIndex;
+    api.HamlogClose = closeDatabase;
+    return api;
+}
+
+// A folder as the program holds it, Shift-JIS with a trailing separator, of
+// exactly `bytes` bytes: Japanese folder names, two bytes a character, so
+// that it is far shorter in UTF-16 than in Shift-JIS.
+std::string japaneseFolder(std::size_t bytes)
+{
+    const std::string name = text::utf8ToSjis("無線局免許状保管用フォルダ") + "/";
+    std::string folder;
+    while (folder.size() + name.size() < bytes)
+        folder += name;
+    return folder + std::string(bytes - folder.size() - 1, 'x') + "/";
+}
+
+} // namespace
+
+// The library copies every path into a 260-byte buffer: a folder that makes
+// any path of a call longer is refused before the library sees any of them.
+TEST(LibraryPaths, AFolderTooLongForTheLibrarysBufferIsNeverHandedToIt)
+{
+    const loglib::EntryPoints api = recordingEntryPoints();
+    struct Case {
+        const char* call;
+        std::string_view longestFile;
+        std::function<bool(const std::string& folder)> run;
+    };
+    const Case cases[] = {
+        {"MakeIndex", loglib::kDateTimeIndexFile,
+         [&](const std::string& folder) {
+             return loglib::makeIndex(api, folder, loglib::kLogFile, loglib::kDateTimeKey, loglib::kDateTimeIndexFile);
+         }},
+        {"HamlogOpen", loglib::kDatabaseName,
+         [&](const std::string& folder) { return loglib::LogSession::open(api, folder).has_value(); }},
+        {"idx_open", loglib::kDateTimeIndexFile,
+         [&](const std::string& folder) {
+             auto session = loglib::LogSession::open(api, "/");
+             handedPaths.clear();
+             return session && session->openIndex(folder, loglib::kDateTimeIndexFile);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        // The longest path fills the buffer up to its terminator.
+        const std::size_t fitting = loglib::kPathBufferSize - 1 - c.longestFile.size();
+        handedPaths.clear();
+        EXPECT_TRUE(c.run(japaneseFolder(fitting)));
+        ASSERT_FALSE(handedPaths.empty());
+        for (const std::string& path : handedPaths)
+            EXPECT_LT(path.size(), loglib::kPathBufferSize);
+
+        const std::string tooLong = japaneseFolder(fitting + 1);
+        ASSERT_LT(text::sjisToWide(tooLong).size(), 200u);
+        handedPaths.clear();
+        EXPECT_FALSE(c.run(tooLong));
+        EXPECT_EQ(handedPaths, std::vector<std::string>{});
+    }
 }

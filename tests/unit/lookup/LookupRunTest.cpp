@@ -13,6 +13,7 @@
 #include "ScriptedLicenceService.h"
 #include "lookup/KeptAnswers.h"
 #include "shell/Today.h"
+#include "support/FormProbe.h"
 #include "support/TestSupport.h"
 #include "support/WorkflowWindow.h"
 #include "text/Codec.h"
@@ -140,7 +141,7 @@ protected:
         });
     }
 
-    ui::headless::StatusBar& statusBar() { return ui::headless::asHeadless(*window.form().StatusBar1); }
+    ui::headless::StatusBar& statusBar() { return window.statusBar(); }
 
     std::vector<std::wstring> progressLines()
     {
@@ -158,23 +159,25 @@ protected:
     void expectErrorStop(const std::wstring& message)
     {
         EXPECT_EQ(window.status(), message);
-        EXPECT_TRUE(window.form().Button1->enabled());
-        EXPECT_TRUE(window.form().Panel1->enabled());
-        EXPECT_FALSE(window.form().Button2->enabled());
-        EXPECT_FALSE(window.form().listBusy);
+        EXPECT_TRUE(window.button(1).enabled());
+        EXPECT_TRUE(window.panel(1).enabled());
+        EXPECT_FALSE(window.button(2).enabled());
         EXPECT_FALSE(indexMade()) << "the code resolution ran after an error stop";
         EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error)
             << "the task-bar button shows the stopped run";
         EXPECT_EQ(window.column(colFoundCode), std::vector<std::wstring>(window.column(colFoundCode).size()));
+        EXPECT_NE(window.recountedStatus(), L"") << "the list follows the marks again";
     }
 
     // The state a run that went on into the code resolution leaves.
     void expectResolvedEnd()
     {
-        EXPECT_FALSE(window.form().listBusy);
-        EXPECT_TRUE(window.form().Panel1->enabled());
+        EXPECT_TRUE(window.panel(1).enabled());
         EXPECT_TRUE(indexMade()) << "no code resolution after the row loop";
         EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::None);
+        if (window.list().itemCount() > 0) {
+            EXPECT_NE(window.recountedStatus(), L"") << "the list follows the marks again";
+        }
     }
 };
 
@@ -197,9 +200,9 @@ TEST_F(LookupRunTest, SevenRowsGoToWorkersOneToFiveThenOneAndTwoOneAfterAnother)
     EXPECT_EQ(window.column(colLicenceAddress), std::vector<std::wstring>(7, kAddressText));
     EXPECT_EQ(window.column(colFoundCode), std::vector<std::wstring>(7, kAddressCode));
     EXPECT_EQ(window.checkMarks(), std::vector<bool>(7, true));
-    EXPECT_EQ(window.form().counters.checkedCount(), 7);
+    EXPECT_EQ(window.checkedRows(), 7);
     EXPECT_EQ(window.status(), finalStatus(7, 7, 7, 0, 0));
-    EXPECT_TRUE(window.form().Button2->enabled());
+    EXPECT_TRUE(window.button(2).enabled());
     expectResolvedEnd();
 }
 
@@ -313,7 +316,7 @@ TEST_P(LookupRunErrorStop, OnTheThirdRowKeepsWhatWasDoneAndChangesNothingElse)
     service.answer(calls[3], addressReply(kAddress));
     service.answer(calls[4], addressReply(kAddress));
     // As a previous run would have left it.
-    window.form().Button2->setEnabled(true);
+    window.button(2).setEnabled(true);
 
     clickSearch();
 
@@ -539,7 +542,7 @@ TEST_F(LookupRunTest, ClosingTheWindowDuringAFetchEndsTheRunFirst)
     EXPECT_EQ(service.abandonedFetches(), 0);
     EXPECT_EQ(window.trace(), std::vector<std::string>{}) << "log library calls after the close";
     EXPECT_FALSE(indexMade());
-    EXPECT_FALSE(window.form().logLibrary.bound());
+    EXPECT_FALSE(tokoroya::test::FormProbe::libraryBound(window.form()));
 }
 
 
@@ -584,8 +587,8 @@ TEST_P(LookupRunExit, GivesTheWindowBackForTheNextRun)
 
     clickSearch();
 
-    EXPECT_TRUE(window.form().Panel1->enabled());
-    EXPECT_FALSE(window.form().listBusy);
+    EXPECT_TRUE(window.panel(1).enabled());
+    EXPECT_NE(window.recountedStatus(), L"") << "the list follows the marks again";
     EXPECT_EQ(window.application().shownExceptions(),
               exit == RunExit::Exception ? std::vector<std::string>{"the window failed"} : std::vector<std::string>{});
     EXPECT_EQ(service.cancelledFetches(), exit == RunExit::Escape || exit == RunExit::Exception || exit == RunExit::Close
@@ -659,7 +662,7 @@ protected:
         statusBar().clearHistory();
         clickSearch();
         return {window.column(colLicenceAddress), window.column(colFoundCode), window.checkMarks(), progressLines(),
-                window.status(), window.form().Button2->enabled()};
+                window.status(), window.button(2).enabled()};
     }
 };
 

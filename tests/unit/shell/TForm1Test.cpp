@@ -10,11 +10,14 @@
 
 #include "files/LogFiles.h"
 #include "lookup/workers/HttpClient.h"
-#include "lookup/workers/TMyThread.h"
 #include "rows/Columns.h"
+#include "rows/ContactRows.h"
+#include "rows/Counters.h"
 #include "shell/Program.h"
 #include "shell/TForm1.h"
 #include "shell/Today.h"
+#include "support/FormProbe.h"
+#include "support/HeadlessWindow.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 #include "ui/headless/Application.h"
@@ -25,7 +28,6 @@ namespace tokoroya::shell {
 namespace {
 
 namespace headless = ui::headless;
-using headless::asHeadless;
 
 constexpr const wchar_t* kLibraryUnusable = L" ＤＬＬが使用できません";
 constexpr const wchar_t* kUserAgent =
@@ -108,7 +110,7 @@ protected:
     {
         construct();
         window->FormCreate();
-        window->form->show();
+        window->show();
     }
     // hamlog50.dll and a log whose contacts are all dated today.
     void prepareLogOfToday(int contacts)
@@ -122,8 +124,17 @@ protected:
         hamlog::writeMaster(hamlog::masterPath(folder.path()), {{"100101", text::utf8ToSjis("東京都千代田区"), "", false}});
     }
 
-    headless::Form& form() { return asHeadless(*window->form); }
-    std::wstring status() { return window->StatusBar1->simpleText(); }
+    headless::Form& form() { return *application.mainForm(); }
+    template <class Control>
+    Control& control(const wchar_t* name)
+    {
+        return test::controlNamed<Control>(form(), name);
+    }
+    headless::ListView& list() { return control<headless::ListView>(L"ListView1"); }
+    std::wstring status() { return control<headless::StatusBar>(L"StatusBar1").simpleText(); }
+    void showStatus(const std::wstring& text) { control<headless::StatusBar>(L"StatusBar1").setSimpleText(text); }
+    Operation running() { return test::FormProbe::runningOperation(*window); }
+    bool libraryBound() { return test::FormProbe::libraryBound(*window); }
 
     // How many times one listing of today pumps messages.
     int pumpsOfOneListing()
@@ -304,10 +315,9 @@ TEST_F(WindowTest, TheWindowHasThreeBandsAndTheStatusBarSitsInTheBottomOne)
         EXPECT_TRUE(control->visible());
     }
 
-    const headless::ListView& list = asHeadless(*window->ListView1);
-    EXPECT_EQ(list.font(), ui::FontFace::Mincho);
-    EXPECT_EQ(list.hint(), L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。");
-    const headless::StatusBar& statusBar = asHeadless(*window->StatusBar1);
+    EXPECT_EQ(list().font(), ui::FontFace::Mincho);
+    EXPECT_EQ(list().hint(), L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。");
+    const headless::StatusBar& statusBar = control<headless::StatusBar>(L"StatusBar1");
     EXPECT_EQ(statusBar.parentName(), L"Panel2");
     EXPECT_EQ(statusBar.bounds().width, kClientWidth);
     EXPECT_EQ(statusBar.bounds().height, 20);
@@ -329,16 +339,16 @@ TEST_F(WindowTest, ConstructionPrimesBothPickersAndTheListingFindsNoLibraryYet)
     construct();
     const ui::Date after = todayUtc();
 
-    for (ui::DatePicker* picker : {window->DateTimePicker1.get(), window->DateTimePicker2.get()}) {
-        const ui::Date date = picker->date();
+    for (const wchar_t* picker : {L"DateTimePicker1", L"DateTimePicker2"}) {
+        const ui::Date date = control<headless::DatePicker>(picker).date();
         EXPECT_TRUE(date == before || date == after);
     }
     EXPECT_EQ(status(), kLibraryUnusable);
-    EXPECT_FALSE(window->logLibrary.bound());
-    EXPECT_EQ(window->ListView1->columnCount(), 0);
-    EXPECT_EQ(window->ListView1->itemCount(), 0);
-    EXPECT_TRUE(window->programFolder.empty());
-    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
+    EXPECT_FALSE(libraryBound());
+    EXPECT_EQ(list().columnCount(), 0);
+    EXPECT_EQ(list().itemCount(), 0);
+    EXPECT_TRUE(test::FormProbe::programFolder(*window).empty());
+    EXPECT_EQ(running(), Operation::None);
 }
 
 TEST_F(WindowTest, ConstructionMakesFiveClientsWithOneUserAgentAndFetchesNothing)
@@ -346,11 +356,6 @@ TEST_F(WindowTest, ConstructionMakesFiveClientsWithOneUserAgentAndFetchesNothing
     construct();
     EXPECT_EQ(clients.numbers, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(clients.userAgents, std::vector<std::wstring>(5, kUserAgent));
-    for (std::size_t index = 0; index < 5; ++index) {
-        EXPECT_NE(window->NetHTTPRequest[index], nullptr);
-        EXPECT_NE(window->workers[index], nullptr);
-        EXPECT_EQ(&window->workers[index]->client(), window->NetHTTPRequest[index].get());
-    }
     window.reset();
     EXPECT_EQ(clients.fetches, 0) << "paused workers fetch nothing";
     EXPECT_EQ(clients.destroyed, 5);
@@ -359,12 +364,9 @@ TEST_F(WindowTest, ConstructionMakesFiveClientsWithOneUserAgentAndFetchesNothing
 TEST_F(WindowTest, TheStateStartsAtRest)
 {
     construct();
-    EXPECT_FALSE(window->abortRequested());
-    EXPECT_FALSE(window->listBusy);
-    EXPECT_EQ(window->counters.checkedCount(), 0);
-    EXPECT_EQ(window->counters.listedCount, 0);
-    EXPECT_EQ(window->counters.periodCount, 0);
-    EXPECT_FALSE(window->closeRequested());
+    EXPECT_EQ(running(), Operation::None);
+    EXPECT_FALSE(test::FormProbe::abortRequested(*window));
+    EXPECT_FALSE(test::FormProbe::closeRequested(*window));
 }
 
 // --- FormCreate -----------------------------------------------------------
@@ -372,20 +374,20 @@ TEST_F(WindowTest, TheStateStartsAtRest)
 TEST_F(WindowTest, FormCreateWithoutTheLibraryOpensWithAnEmptyListAndSaysSo)
 {
     open();
-    EXPECT_EQ(window->programFolder, folder.folderWithSeparator());
-    EXPECT_FALSE(window->logLibrary.bound());
+    EXPECT_EQ(test::FormProbe::programFolder(*window), folder.folderWithSeparator());
+    EXPECT_FALSE(libraryBound());
     EXPECT_EQ(status(), kLibraryUnusable);
-    EXPECT_EQ(window->ListView1->itemCount(), 0);
-    EXPECT_FALSE(window->Button1->enabled());
-    EXPECT_FALSE(window->Button2->enabled());
-    EXPECT_EQ(window->form->caption(),
+    EXPECT_EQ(list().itemCount(), 0);
+    EXPECT_FALSE(control<headless::Button>(L"Button1").enabled());
+    EXPECT_FALSE(control<headless::Button>(L"Button2").enabled());
+    EXPECT_EQ(form().caption(),
               L"Tokoroya v2.01     Tokoroya developers      ( use Hamlog50.DLL ) ");
 }
 
 TEST_F(WindowTest, FormCreateMakesTheNineteenColumns)
 {
     open();
-    const headless::ListView& list = asHeadless(*window->ListView1);
+    const headless::ListView& list = this->list();
     const std::vector<std::pair<std::wstring, int>> expected{
         {L"更新/No", 80}, {L"無線局免許等情報の住所", 190}, {L"コード", 64}, {L"No", 64},   {L"Call", 100},
         {L"QTH", 190},    {L"Code", 64},                    {L"Date", 80},   {L"Time", 64}, {L"His", 44},
@@ -404,14 +406,14 @@ TEST_F(WindowTest, FormCreateSetsBothPickersToTodayWithinTheCenturyWindowWithout
     const ui::Date before = todayLocal();
     open();
     const ui::Date after = todayLocal();
-    for (ui::DatePicker* picker : {window->DateTimePicker1.get(), window->DateTimePicker2.get()}) {
-        const headless::DatePicker& shown = asHeadless(*picker);
+    for (const wchar_t* picker : {L"DateTimePicker1", L"DateTimePicker2"}) {
+        const headless::DatePicker& shown = control<headless::DatePicker>(picker);
         EXPECT_TRUE(shown.date() == before || shown.date() == after);
         EXPECT_EQ(shown.earliest(), (ui::Date{1950, 1, 1}));
         EXPECT_EQ(shown.latest(), (ui::Date{2049, 12, 31}));
     }
 
-    headless::DatePicker& start = asHeadless(*window->DateTimePicker1);
+    headless::DatePicker& start = control<headless::DatePicker>(L"DateTimePicker1");
     EXPECT_FALSE(start.pick({1949, 12, 31}));
     EXPECT_FALSE(start.pick({2050, 1, 1}));
     EXPECT_TRUE(start.pick({1950, 1, 1}));
@@ -423,14 +425,14 @@ TEST_F(WindowTest, FormCreateBindsTheLibraryBesideTheProgramAndClosingUnbindsIt)
 {
     prepareLogOfToday(2);
     open();
-    EXPECT_TRUE(window->logLibrary.bound());
+    EXPECT_TRUE(libraryBound());
     EXPECT_NE(status(), kLibraryUnusable);
-    EXPECT_EQ(window->ListView1->itemCount(), 2) << "today's contacts are listed at once";
-    EXPECT_TRUE(window->Button1->enabled());
+    EXPECT_EQ(list().itemCount(), 2) << "today's contacts are listed at once";
+    EXPECT_TRUE(control<headless::Button>(L"Button1").enabled());
 
-    window->form->close();
+    form().close();
     EXPECT_TRUE(form().closed());
-    EXPECT_FALSE(window->logLibrary.bound());
+    EXPECT_FALSE(libraryBound());
 }
 
 TEST(ProgramFolderTest, TheProgramFolderIsThePathWithoutItsLastPartInShiftJis)
@@ -459,8 +461,8 @@ TEST(ProgramFolderTest, TheProgramFolderIsThePathWithoutItsLastPartInShiftJis)
         application.setProgramPath(c.programPath);
         TForm1 window(application, recordingFactory(clients));
         window.FormCreate();
-        EXPECT_EQ(window.programFolder, text::utf8ToSjis(c.folder)) << c.folder;
-        EXPECT_FALSE(window.logLibrary.bound());
+        EXPECT_EQ(test::FormProbe::programFolder(window), text::utf8ToSjis(c.folder)) << c.folder;
+        EXPECT_FALSE(test::FormProbe::libraryBound(window));
     }
 }
 
@@ -471,22 +473,20 @@ TEST_F(WindowTest, EscapeSetsAbortRequestedAndNoOtherKeyDoes)
     open();
     for (const wchar_t key : {L'a', L'A', L'\r', L' ', L'\x1A', L'\x1C', L'\x3042', static_cast<wchar_t>(0x11B)}) {
         form().pressKey(key);
-        EXPECT_FALSE(window->abortRequested()) << "key " << static_cast<int>(key);
+        EXPECT_FALSE(test::FormProbe::abortRequested(*window)) << "key " << static_cast<int>(key);
     }
     form().pressKey(27);
-    EXPECT_TRUE(window->abortRequested());
+    EXPECT_TRUE(test::FormProbe::abortRequested(*window));
     form().pressKey(L'a');
-    EXPECT_TRUE(window->abortRequested()) << "the flag stays until the next operation begins";
+    EXPECT_TRUE(test::FormProbe::abortRequested(*window)) << "the flag stays until the next operation begins";
 }
 
 TEST_F(WindowTest, ClosingWithoutTheLibraryStopsTheWorkersAndLeavesTheLibraryAlone)
 {
     open();
-    window->form->close();
+    form().close();
     EXPECT_TRUE(form().closed());
-    EXPECT_FALSE(window->logLibrary.bound());
-    for (const auto& worker : window->workers)
-        EXPECT_EQ(worker, nullptr);
+    EXPECT_FALSE(libraryBound());
     EXPECT_EQ(clients.cancelled, 5) << "each worker asked to end cancels its client";
     EXPECT_EQ(clients.destroyed, 5) << "closing ends the clients too, which join their own threads";
 }
@@ -500,27 +500,27 @@ TEST_F(WindowTest, AListingAskedForDuringAListingRunsOnceAfterIt)
     const int pumpsPerListing = pumpsOfOneListing();
     ASSERT_GT(pumpsPerListing, 0) << "the listing pumps messages while it works";
 
-    std::vector<TForm1::Operation> seen;
+    std::vector<Operation> seen;
     std::vector<std::wstring> statuses;
     application.onNextPump([&] {
-        seen.push_back(window->runningOperation());
+        seen.push_back(running());
         statuses.push_back(status());
         // Three ways the user asks for a listing meanwhile.
-        EXPECT_TRUE(asHeadless(*window->DateTimePicker1).pick(todayLocal()));
-        EXPECT_TRUE(asHeadless(*window->DateTimePicker1).closeUp());
-        EXPECT_TRUE(asHeadless(*window->CheckBox4).click());
+        EXPECT_TRUE(control<headless::DatePicker>(L"DateTimePicker1").pick(todayLocal()));
+        EXPECT_TRUE(control<headless::DatePicker>(L"DateTimePicker1").closeUp());
+        EXPECT_TRUE(control<headless::CheckBox>(L"CheckBox4").click());
         statuses.push_back(status());
-        seen.push_back(window->runningOperation());
+        seen.push_back(running());
     });
     const int before = application.pumpCount();
     window->DateTimePicker1Change();
 
-    EXPECT_EQ(seen, std::vector<TForm1::Operation>(2, TForm1::Operation::Listing));
+    EXPECT_EQ(seen, std::vector<Operation>(2, Operation::Listing));
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_EQ(statuses[0], statuses[1]) << "nothing listed inside the running listing";
     EXPECT_EQ(application.pumpCount() - before, 2 * pumpsPerListing) << "the asked-for listing ran once";
-    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
-    EXPECT_EQ(window->ListView1->itemCount(), 4);
+    EXPECT_EQ(running(), Operation::None);
+    EXPECT_EQ(list().itemCount(), 4);
     EXPECT_TRUE(application.shownExceptions().empty());
 }
 
@@ -532,11 +532,11 @@ TEST_F(WindowTest, F5ReListsOnlyWhenNoOperationRuns)
     ASSERT_GT(pumpsPerListing, 0);
 
     int before = application.pumpCount();
-    window->showStatus(L" before F5");
+    showStatus(L" before F5");
     form().pressRefreshKey();
     EXPECT_EQ(application.pumpCount() - before, pumpsPerListing) << "F5 at rest lists once";
     EXPECT_NE(status(), L" before F5");
-    EXPECT_EQ(window->ListView1->itemCount(), 4);
+    EXPECT_EQ(list().itemCount(), 4);
 
     // F5 pressed during a listing neither runs nor queues another one.
     application.onNextPump([&] { form().pressRefreshKey(); });
@@ -545,8 +545,8 @@ TEST_F(WindowTest, F5ReListsOnlyWhenNoOperationRuns)
     EXPECT_EQ(application.pumpCount() - before, pumpsPerListing);
 
     bool listedInside = false;
-    window->runOperation(TForm1::Operation::WriteBack, [&] {
-        window->showStatus(L" writing");
+    test::FormProbe::runOperation(*window, Operation::WriteBack, [&] {
+        showStatus(L" writing");
         form().pressRefreshKey();
         listedInside = status() != L" writing";
     });
@@ -562,21 +562,21 @@ TEST_F(WindowTest, DuringAWriteBackALookupIsRefusedAndAListingRunsOnceAfterIt)
     bool refusedRan = false;
     bool refused = false;
     std::vector<std::string> order;
-    const bool ran = window->runOperation(TForm1::Operation::WriteBack, [&] {
+    const bool ran = test::FormProbe::runOperation(*window, Operation::WriteBack, [&] {
         order.push_back("write-back starts");
         window->DateTimePicker1Change();
-        refused = !window->runOperation(TForm1::Operation::Lookup, [&] { refusedRan = true; });
+        refused = !test::FormProbe::runOperation(*window, Operation::Lookup, [&] { refusedRan = true; });
         application.processMessages();
         order.push_back("write-back ends");
-        window->showStatus(L" written");
+        showStatus(L" written");
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(refused);
     EXPECT_FALSE(refusedRan);
     EXPECT_EQ(order, (std::vector<std::string>{"write-back starts", "write-back ends"}));
-    EXPECT_EQ(status(), window->counters.text()) << "the listing asked for ran after the write-back";
-    EXPECT_EQ(window->ListView1->itemCount(), 3);
-    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
+    EXPECT_EQ(status(), L" ログ更新対象 3／3／3") << "the listing asked for ran after the write-back";
+    EXPECT_EQ(list().itemCount(), 3);
+    EXPECT_EQ(running(), Operation::None);
 }
 
 TEST_F(WindowTest, ClosingDuringAListingClosesTheWindowOnceTheListingHasEnded)
@@ -586,34 +586,36 @@ TEST_F(WindowTest, ClosingDuringAListingClosesTheWindowOnceTheListingHasEnded)
     bool closedDuringListing = true;
     bool boundDuringListing = false;
     application.onNextPump([&] {
-        window->form->close();
+        form().close();
         closedDuringListing = form().closed();
-        boundDuringListing = window->logLibrary.bound();
+        boundDuringListing = libraryBound();
     });
     window->DateTimePicker1Change();
 
     EXPECT_FALSE(closedDuringListing);
     EXPECT_TRUE(boundDuringListing) << "the library stays while the listing still uses it";
-    EXPECT_TRUE(window->closeRequested());
+    EXPECT_TRUE(test::FormProbe::closeRequested(*window));
     EXPECT_TRUE(form().closed());
-    EXPECT_FALSE(window->logLibrary.bound());
-    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
-    EXPECT_FALSE(window->runOperation(TForm1::Operation::Listing, [] { FAIL() << "nothing starts after closing"; }));
+    EXPECT_FALSE(libraryBound());
+    EXPECT_EQ(running(), Operation::None);
+    EXPECT_FALSE(test::FormProbe::runOperation(*window, Operation::Listing,
+                                               [] { FAIL() << "nothing starts after closing"; }));
 }
 
 TEST_F(WindowTest, AnExceptionInAnOperationIsShownAndTheWindowGoesOn)
 {
     open();
-    const bool ran = window->runOperation(TForm1::Operation::Lookup, [] { throw std::runtime_error("run failed"); });
+    const bool ran =
+        test::FormProbe::runOperation(*window, Operation::Lookup, [] { throw std::runtime_error("run failed"); });
     EXPECT_TRUE(ran);
     EXPECT_EQ(application.shownExceptions(), (std::vector<std::string>{"run failed"}));
-    EXPECT_EQ(window->runningOperation(), TForm1::Operation::None);
+    EXPECT_EQ(running(), Operation::None);
 
-    window->runOperation(TForm1::Operation::WriteBack, [] { throw 7; });
+    test::FormProbe::runOperation(*window, Operation::WriteBack, [] { throw 7; });
     EXPECT_EQ(application.shownExceptions().back(), "") << "a thrown non-exception shows with an empty message";
 
     bool nextRan = false;
-    EXPECT_TRUE(window->runOperation(TForm1::Operation::Lookup, [&] { nextRan = true; }));
+    EXPECT_TRUE(test::FormProbe::runOperation(*window, Operation::Lookup, [&] { nextRan = true; }));
     EXPECT_TRUE(nextRan);
 }
 
@@ -621,21 +623,23 @@ TEST_F(WindowTest, AnExceptionInAHandlerReachesTheErrorBoxAndLaterClicksStillWor
 {
     open();
     int clicks = 0;
-    window->CheckBox8->onClick = [&] {
+    headless::CheckBox& box = control<headless::CheckBox>(L"CheckBox8");
+    box.onClick = [&] {
         if (++clicks == 1)
             throw std::runtime_error("click failed");
     };
-    EXPECT_TRUE(asHeadless(*window->CheckBox8).click());
-    EXPECT_TRUE(asHeadless(*window->CheckBox8).click());
+    EXPECT_TRUE(box.click());
+    EXPECT_TRUE(box.click());
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(application.shownExceptions(), (std::vector<std::string>{"click failed"}));
 }
 
 // --- status line -------------------------------------------------------------
 
-TEST_F(WindowTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
+TEST(CountsTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
 {
-    construct();
+    const rows::ContactRows rows;
+    rows::Counters counters(rows);
     struct Case {
         std::int32_t checked, listed, period;
         const wchar_t* text;
@@ -647,13 +651,10 @@ TEST_F(WindowTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
         {-1, 0, 5, L" ログ更新対象 -1／0／5"},
     };
     for (const Case& c : cases) {
-        window->counters.listedCount = c.listed;
-        window->counters.periodCount = c.period;
-        EXPECT_EQ(window->counters.text(c.checked), c.text);
+        counters.listedCount = c.listed;
+        counters.periodCount = c.period;
+        EXPECT_EQ(counters.text(c.checked), c.text);
     }
-    window->showStatus(L" one");
-    window->showStatus(L" two");
-    EXPECT_EQ(status(), L" two");
 }
 
 // --- the program's steps -------------------------------------------------------

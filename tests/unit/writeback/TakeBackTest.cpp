@@ -75,7 +75,7 @@ protected:
         window.writeMasterFromFixture("coderes/master.csv");
         window.installLibrary();
         window.open();
-        EXPECT_FALSE(window.form().Button4->enabled()) << "no journal yet";
+        EXPECT_FALSE(window.button(4).enabled()) << "no journal yet";
         window.listDay(kListedDay);
         ASSERT_EQ(window.list().itemCount(), kListedRows);
         logBefore = window.logBytes();
@@ -85,12 +85,20 @@ protected:
             window.setLicenceAddress(row, places[row]);
             window.setFoundCode(row, row % 2 ? L"" : L"100101");
         }
-        window.form().Button2->setEnabled(true);
+        window.button(2).setEnabled(true);
         window.application().setConfirmAnswer(true);
         ASSERT_TRUE(window.button(2).click());
         ASSERT_NE(window.status().find(L"更新終了  件数 6"), std::wstring::npos);
         ASSERT_NE(window.logBytes(), logBefore);
         logWritten = window.logBytes();
+    }
+
+    // The status line is the counts the user sees on the next mark, then
+    // `afterCounts`.
+    void expectStatus(const std::wstring& afterCounts)
+    {
+        const std::wstring shown = window.status();
+        EXPECT_EQ(shown, window.recountedStatus() + afterCounts);
     }
 
     bool clickButton4(bool ok = true)
@@ -106,7 +114,7 @@ protected:
 
 TEST_F(TakeBack, AfterAWriteBackItGivesTheLogBackByteForByteAndSaysSo)
 {
-    EXPECT_TRUE(window.form().Button4->enabled());
+    EXPECT_TRUE(window.button(4).enabled());
     const auto confirmationsBefore = window.application().confirmations().size();
     ASSERT_TRUE(clickButton4());
 
@@ -122,9 +130,9 @@ TEST_F(TakeBack, AfterAWriteBackItGivesTheLogBackByteForByteAndSaysSo)
     // The list was listed again: the rows show the log as it is now.
     EXPECT_EQ(window.cell(0, colQth), L"");
     EXPECT_EQ(window.cell(0, colCode), L"");
-    EXPECT_EQ(window.status(), window.form().counters.text() + L"  【 元に戻す終了  件数 6 】");
-    EXPECT_FALSE(window.form().Button4->enabled()) << "a take-back is never taken back";
-    EXPECT_TRUE(window.form().Panel1->enabled());
+    expectStatus(L"  【 元に戻す終了  件数 6 】");
+    EXPECT_FALSE(window.button(4).enabled()) << "a take-back is never taken back";
+    EXPECT_TRUE(window.panel(1).enabled());
 
     const auto lines = journalLines(window.folder());
     ASSERT_EQ(lines.size(), 6u + 6u + 1u);
@@ -150,25 +158,23 @@ TEST_F(TakeBack, ARecordChangedSinceIsLeftAloneAndCounted)
     // else the user changed stays.
     EXPECT_EQ(after[3].qth, "");
     EXPECT_EQ(after[3].his, "57");
-    EXPECT_EQ(window.status(), window.form().counters.text() +
-                                   L"  【 元に戻す終了  件数 5 】  ≪ 変更されていたため戻さなかった件数 1 ≫");
-    EXPECT_FALSE(window.form().Button4->enabled());
+    expectStatus(L"  【 元に戻す終了  件数 5 】  ≪ 変更されていたため戻さなかった件数 1 ≫");
+    EXPECT_FALSE(window.button(4).enabled());
 }
 
 TEST_F(TakeBack, EscStopsBetweenRecordsAndTheNextTakeBackGoesOnWithTheRest)
 {
     whenStatusHolds(window, L"元に戻し中...  件数 2  ( ESCキー：中止 )", [&] { window.window().pressKey(kEscape); });
     ASSERT_TRUE(clickButton4());
-    EXPECT_EQ(window.status(), window.form().counters.text() +
-                                   L"  【 元に戻す中止  件数 2 】  （ もう一度「元に戻す」を押すと残りを戻します ）");
+    expectStatus(L"  【 元に戻す中止  件数 2 】  （ もう一度「元に戻す」を押すと残りを戻します ）");
     EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2) << "the journal names exactly what was put back";
-    EXPECT_TRUE(window.form().Button4->enabled());
+    EXPECT_TRUE(window.button(4).enabled());
 
     ASSERT_TRUE(clickButton4());
     EXPECT_NE(window.application().confirmations().back().text.find(L"（6 件、うち 2 件は戻し済み）"), std::wstring::npos);
-    EXPECT_EQ(window.status(), window.form().counters.text() + L"  【 元に戻す終了  件数 4 】");
+    expectStatus(L"  【 元に戻す終了  件数 4 】");
     EXPECT_EQ(window.logBytes(), logBefore);
-    EXPECT_FALSE(window.form().Button4->enabled());
+    EXPECT_FALSE(window.button(4).enabled());
 }
 
 TEST_F(TakeBack, CancelChangesNothing)
@@ -178,7 +184,7 @@ TEST_F(TakeBack, CancelChangesNothing)
     EXPECT_EQ(window.logBytes(), logWritten);
     EXPECT_EQ(window.status(), status);
     EXPECT_EQ(copiesIn(window.folder()), 1);
-    EXPECT_TRUE(window.form().Button4->enabled());
+    EXPECT_TRUE(window.button(4).enabled());
 }
 
 TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasPutBack)
@@ -190,7 +196,7 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
                                L"（ HAMLOG を終了してから、もう一度押すと残りを戻します ）  戻した件数 2");
     EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2);
     EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);
-    EXPECT_TRUE(window.form().Button4->enabled());
+    EXPECT_TRUE(window.button(4).enabled());
 
     window.setLibrarySetting("HAMLOG50_FAIL", "");
     ASSERT_TRUE(clickButton4());
@@ -205,31 +211,31 @@ TEST_F(TakeBack, ALogThatCannotBeOpenedPutsNothingBackAndLeavesNoCopy)
               L" データベースが開けないため、元に戻しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）");
     EXPECT_EQ(window.logBytes(), logWritten);
     EXPECT_EQ(copiesIn(window.folder()), 1);
-    EXPECT_TRUE(window.form().Button4->enabled());
+    EXPECT_TRUE(window.button(4).enabled());
 }
 
 TEST_F(TakeBack, Button4IsDisabledWhileAnyOperationRunsAndThePanelWhileItRuns)
 {
     bool enabledDuringWriteBack = true;
-    window.application().onNextPump([&] { enabledDuringWriteBack = window.form().Button4->enabled(); });
+    window.application().onNextPump([&] { enabledDuringWriteBack = window.button(4).enabled(); });
     window.setLicenceAddress(0, L"東京都中央区");
-    window.form().Button2->setEnabled(true);
+    window.button(2).setEnabled(true);
     window.application().setConfirmAnswer(true);
     ASSERT_TRUE(window.button(2).click());
     EXPECT_FALSE(enabledDuringWriteBack);
-    EXPECT_TRUE(window.form().Button4->enabled());
+    EXPECT_TRUE(window.button(4).enabled());
 
     bool panelDuringTakeBack = true;
     bool buttonDuringTakeBack = true;
     window.application().onNextPump([&] {
-        panelDuringTakeBack = window.form().Panel1->enabled();
-        buttonDuringTakeBack = window.form().Button4->enabled();
+        panelDuringTakeBack = window.panel(1).enabled();
+        buttonDuringTakeBack = window.button(4).enabled();
     });
     ASSERT_TRUE(clickButton4());
     EXPECT_FALSE(panelDuringTakeBack);
     EXPECT_FALSE(buttonDuringTakeBack);
-    EXPECT_TRUE(window.form().Panel1->enabled());
-    EXPECT_TRUE(window.form().Button4->enabled()) << "the first write-back is still there to take back";
+    EXPECT_TRUE(window.panel(1).enabled());
+    EXPECT_TRUE(window.button(4).enabled()) << "the first write-back is still there to take back";
 }
 
 } // namespace

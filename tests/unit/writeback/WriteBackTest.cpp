@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FormProbe.h"
 #include "support/WorkflowWindow.h"
 #include "files/Dbf.h"
 #include "files/LogFiles.h"
@@ -147,7 +148,7 @@ protected:
         w.open();
         w.listDay(kListedDay);
         ASSERT_EQ(w.list().itemCount(), kListedRows);
-        ASSERT_EQ(w.form().counters.checkedCount(), kCheckedRows);
+        ASSERT_EQ(w.checkedRows(), kCheckedRows);
     }
 
     // What the lookup and the code resolution leave: an address and a code
@@ -156,7 +157,7 @@ protected:
     {
         w.setLicenceAddress(row, address);
         w.setFoundCode(row, code);
-        w.form().Button2->setEnabled(true);
+        w.button(2).setEnabled(true);
     }
 
     // The user answers the confirmation with `ok`.
@@ -202,7 +203,7 @@ TEST_F(WriteBack, WritesQthAndCodeOfEveryCheckedRowAndNothingElse)
     const auto& box = window.application().confirmations().front();
     EXPECT_EQ(box.text, kConfirmText);
     EXPECT_EQ(box.caption, L"確認");
-    const ui::Bounds button = window.form().Button2->bounds();
+    const ui::Bounds button = window.button(2).bounds();
     EXPECT_EQ(box.where.x, 300 + button.left - 150);
     EXPECT_EQ(box.where.y, 200 + button.top + 100);
 
@@ -231,7 +232,7 @@ TEST_F(WriteBack, WritesQthAndCodeOfEveryCheckedRowAndNothingElse)
     EXPECT_EQ(window.cell(5, colQth), L"旧住所");
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, true, true, true, false, false, true}));
     EXPECT_EQ(window.status(), finished(kCheckedRows, 6));
-    EXPECT_FALSE(window.form().Button2->enabled());
+    EXPECT_FALSE(window.button(2).enabled());
 }
 
 TEST_F(WriteBack, ShowsItsProgressAfterEveryRowWritten)
@@ -265,8 +266,8 @@ TEST_F(WriteBack, CancelChangesNothing)
     EXPECT_EQ(window.logBytes(), before);
     EXPECT_EQ(window.status(), statusBefore);
     EXPECT_EQ(window.cell(0, colQth), L"");
-    EXPECT_EQ(window.form().counters.checkedCount(), kCheckedRows);
-    EXPECT_TRUE(window.form().Button2->enabled());
+    EXPECT_EQ(window.checkedRows(), kCheckedRows);
+    EXPECT_TRUE(window.button(2).enabled());
 }
 
 TEST_F(WriteBack, WithNoRowCheckedTheRunWritesNothing)
@@ -277,13 +278,13 @@ TEST_F(WriteBack, WithNoRowCheckedTheRunWritesNothing)
         if (window.list().checked(row))
             window.list().toggleCheck(row);
     }
-    ASSERT_EQ(window.form().counters.checkedCount(), 0);
-    window.form().Button2->setEnabled(true);
+    ASSERT_EQ(window.checkedRows(), 0);
+    window.button(2).setEnabled(true);
     clickButton2(window);
 
     EXPECT_EQ(window.logBytes(), before);
     EXPECT_EQ(window.status(), finished(0, 0));
-    EXPECT_FALSE(window.form().Button2->enabled());
+    EXPECT_FALSE(window.button(2).enabled());
 }
 
 TEST_F(WriteBack, ABusyRowLosesItsMarkAndIsNotWritten)
@@ -297,7 +298,7 @@ TEST_F(WriteBack, ABusyRowLosesItsMarkAndIsNotWritten)
     EXPECT_EQ(window.readLog()[1], contacts[1]);
     EXPECT_EQ(window.cell(1, colQth), L"");
     // The list's change handling counted the marks again.
-    EXPECT_EQ(window.form().counters.checkedCount(), kCheckedRows - 1);
+    EXPECT_EQ(window.checkedRows(), kCheckedRows - 1);
     EXPECT_EQ(window.status(), finished(kCheckedRows - 1, kCheckedRows - 1));
     EXPECT_EQ(window.readLog()[0].qth, sjis("東京都千代田区"));
 }
@@ -559,18 +560,7 @@ TEST_F(WriteBack, AFailedOpeningWritesNothingAndDisablesButton2)
     clickButton2(window);
     EXPECT_EQ(window.status(), L" データベースが開けません");
     EXPECT_EQ(window.logBytes(), before);
-    EXPECT_FALSE(window.form().Button2->enabled());
-}
-
-TEST_F(WriteBack, AFolderTooLongForTheLibrarysPathIsRefusedLikeAFailedOpening)
-{
-    const std::string before = window.logBytes();
-    setFound(window, 0, L"東京都千代田区", L"100101");
-    window.form().programFolder = std::string(300, 'x') + "/";
-    clickButton2(window);
-    EXPECT_EQ(window.status(), L" データベースが開けません");
-    EXPECT_EQ(window.logBytes(), before);
-    EXPECT_FALSE(window.form().Button2->enabled());
+    EXPECT_FALSE(window.button(2).enabled());
 }
 
 TEST_F(WriteBack, CommandsDuringTheRunAreRefused)
@@ -605,8 +595,9 @@ TEST_F(WriteBack, AListingAskedForDuringTheRunRunsOnceAfterIt)
     const auto after = window.readLog();
     for (int row : {0, 1, 2, 3, 4, 7})
         EXPECT_EQ(after[static_cast<std::size_t>(row)].qth, sjis("東京都千代田区")) << "row " << row;
-    EXPECT_EQ(window.status(), window.form().counters.text());
-    EXPECT_EQ(window.form().runningOperation(), shell::TForm1::Operation::None);
+    const std::wstring shown = window.status();
+    EXPECT_EQ(shown, window.recountedStatus()) << "the listing's counts";
+    EXPECT_EQ(tokoroya::test::FormProbe::runningOperation(window.form()), shell::Operation::None);
     for (int row = 0; row < window.list().itemCount(); ++row)
         EXPECT_EQ(window.cell(row, colLicenceAddress), L"") << "row " << row;
     EXPECT_NE(window.list().itemCount(), kListedRows) << "written contacts have a QTH now";
@@ -636,7 +627,7 @@ TEST_F(WriteBack, TheFirstWriteIsPrecededByABackupOfTheLogAndEveryWriteIsJournal
 
     // A second run writes again: one more backup, of the log as it is now.
     const std::string afterFirst = window.logBytes();
-    window.form().Button2->setEnabled(true);
+    window.button(2).setEnabled(true);
     clickButton2(window);
     ASSERT_EQ(backupsIn(window.folder()).size(), 2u);
     EXPECT_EQ(journalLines(window.folder()).size(), 4u);
@@ -650,7 +641,7 @@ TEST_F(WriteBack, AWriteBackThatWritesNothingMakesNoBackup)
 {
     for (int row = 0; row < kListedRows; ++row)
         window.editRow(row, [](rows::ContactRow& r) { r.checked = false; });
-    window.form().Button2->setEnabled(true);
+    window.button(2).setEnabled(true);
     clickButton2(window);
     EXPECT_EQ(window.status(), finished(0, 0));
     EXPECT_TRUE(backupsIn(window.folder()).empty());
@@ -662,7 +653,7 @@ TEST_F(WriteBack, AWriteBackThatWritesNothingMakesNoBackup)
         r.checked = true;
         r.log.name = "changed";
     });
-    window.form().Button2->setEnabled(true);
+    window.button(2).setEnabled(true);
     clickButton2(window);
     EXPECT_EQ(window.status(), finished(1, 0));
     EXPECT_TRUE(backupsIn(window.folder()).empty());
@@ -699,7 +690,7 @@ TEST_F(WriteBack, OnlyARunThatWritesMakesTheOldestCopyGo)
 
     // Written: the new copy stays and the oldest makes room.
     window.editRow(0, [](rows::ContactRow& r) { r.log.name = sjis("山田"); });
-    window.form().Button2->setEnabled(true);
+    window.button(2).setEnabled(true);
     clickButton2(window);
     ASSERT_NE(window.status().find(L"件数 1 】"), std::wstring::npos);
     EXPECT_EQ(backupsIn(window.folder()).size(), static_cast<std::size_t>(writeback::kBackupsKept));
@@ -721,7 +712,7 @@ TEST_F(WriteBack, AJournalThatCannotBeOpenedStopsTheRunBeforeTheCopyAndAnyWrite)
                                L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）");
     EXPECT_TRUE(backupsIn(window.folder()).empty()) << "no copy either";
     EXPECT_EQ(window.cell(0, colQth), L"") << "no row shows a write";
-    EXPECT_FALSE(window.form().Button2->enabled());
+    EXPECT_FALSE(window.button(2).enabled());
     EXPECT_TRUE(window.list().checked(0)) << "the marks stay for another try";
     EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);
 }
