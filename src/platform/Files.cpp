@@ -1,4 +1,4 @@
-#include "writeback/Files.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <utility>
@@ -19,23 +19,39 @@
 #include <memory>
 #endif
 
-namespace tokoroya::writeback::files {
+namespace tokoroya::platform::files {
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+} // namespace
 
 #ifdef _WIN32
 
 namespace {
 
+// No file the program reads whole comes near this; a larger one is none of
+// its own, and reading it could only exhaust the memory.
+constexpr LONGLONG kLargestWholeFile = 0x7FFFFFFF;
+// At most this much is handed to one ReadFile or WriteFile.
+constexpr std::size_t kLargestTransfer = 1u << 20;
+
 std::wstring wide(std::string_view path) { return text::sjisToWide(path); }
 
-platform::KernelHandle fileHandle(HANDLE handle)
+// CreateFileW gives INVALID_HANDLE_VALUE for none; the owner knows null.
+KernelHandle openFile(std::string_view path, DWORD access, DWORD share, DWORD disposition)
 {
-    return platform::KernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    const HANDLE file =
+        CreateFileW(wide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return KernelHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
+// Reads from the start whatever the file position, which an append
+// handle keeps at the end.
 bool readAt(HANDLE file, std::string& bytes)
 {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0)
+    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || size.QuadPart > kLargestWholeFile)
         return false;
     bytes.assign(static_cast<std::size_t>(size.QuadPart), '\0');
     std::size_t done = 0;
@@ -43,13 +59,41 @@ bool readAt(HANDLE file, std::string& bytes)
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(done & 0xFFFFFFFFu);
         at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(done) >> 32);
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestTransfer));
         DWORD read = 0;
         if (!ReadFile(file, bytes.data() + done, wanted, &read, &at) || read == 0)
             return false;
         done += read;
     }
     return true;
+}
+
+bool writeAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
+        if (!WriteFile(file, bytes.data(), wanted, &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// A new file (or an old one emptied) holding `bytes`, on the disk.
+bool writeNewFile(std::string_view path, std::string_view bytes)
+{
+    KernelHandle file = openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    if (!file)
+        return false;
+    const bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    return CloseHandle(file.release()) != FALSE && written;
+}
+
+bool renameOver(std::string_view from, std::string_view to)
+{
+    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != FALSE;
 }
 
 // Called by CopyFileExW between the chunks it copies, on the copying thread.
@@ -64,8 +108,7 @@ DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER total, LARGE_INTEGER copied, LA
 
 bool flushToDisk(std::string_view path)
 {
-    const auto file = fileHandle(CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    const KernelHandle file = openFile(path, GENERIC_WRITE, 0, OPEN_EXISTING);
     return file && FlushFileBuffers(file.get());
 }
 
@@ -125,9 +168,8 @@ std::optional<std::uint64_t> fileSize(std::string_view path)
 
 std::optional<std::string> readWholeFile(std::string_view path)
 {
-    const auto file = fileHandle(CreateFileW(wide(path).c_str(), GENERIC_READ,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const KernelHandle file =
+        openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
     std::string bytes;
     if (!file || !readAt(file.get(), bytes))
         return std::nullopt;
@@ -148,11 +190,10 @@ CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProg
 std::optional<AppendFile> AppendFile::open(std::string_view path)
 {
     // Others may read the file meanwhile, but no other program writes it.
-    const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    KernelHandle file = openFile(path, GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+    if (!file)
         return std::nullopt;
-    return AppendFile(handle);
+    return AppendFile(file.release());
 }
 
 void AppendFile::close() noexcept
@@ -172,17 +213,8 @@ std::optional<std::string> AppendFile::readAll() const
 bool AppendFile::append(std::string_view bytes, bool flush)
 {
     LARGE_INTEGER end{};
-    if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END))
-        return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-        if (!WriteFile(handle_, bytes.data() + done, wanted, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return !flush || FlushFileBuffers(handle_) != FALSE;
+    return SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END) && writeAll(handle_, bytes)
+           && (!flush || FlushFileBuffers(handle_) != FALSE);
 }
 
 #else
@@ -236,6 +268,21 @@ bool readAllFrom(int fd, std::string& bytes)
 }
 
 bool statOf(std::string_view path, struct stat& info) { return ::stat(native(path).c_str(), &info) == 0; }
+
+// A new file (or an old one emptied) holding `bytes`, on the disk.
+bool writeNewFile(std::string_view path, std::string_view bytes)
+{
+    Descriptor file(::open(native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (file.fd < 0)
+        return false;
+    const bool written = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0;
+    return ::close(std::exchange(file.fd, -1)) == 0 && written;
+}
+
+bool renameOver(std::string_view from, std::string_view to)
+{
+    return ::rename(native(from).c_str(), native(to).c_str()) == 0;
+}
 
 } // namespace
 
@@ -368,6 +415,15 @@ bool AppendFile::append(std::string_view bytes, bool flush)
 
 #endif
 
+bool replaceWholeFile(std::string_view path, std::string_view bytes)
+{
+    const std::string temporary = std::string(path) + std::string(kTemporarySuffix);
+    if (writeNewFile(temporary, bytes) && renameOver(temporary, path))
+        return true;
+    removeFile(temporary);
+    return false;
+}
+
 AppendFile::~AppendFile() { close(); }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept
@@ -385,4 +441,4 @@ AppendFile& AppendFile::operator=(AppendFile&& other) noexcept
     return *this;
 }
 
-} // namespace tokoroya::writeback::files
+} // namespace tokoroya::platform::files
