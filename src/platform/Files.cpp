@@ -46,14 +46,14 @@ KernelHandle openFile(std::string_view path, DWORD access, DWORD share, DWORD di
     return KernelHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
-// Reads from the start whatever the file position, which an append
-// handle keeps at the end.
-bool readAt(HANDLE file, std::string& bytes)
+// The whole file, read from its start whatever the file position (which
+// an append handle keeps at the end).
+std::optional<std::string> readFromStart(HANDLE file)
 {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || size.QuadPart > kLargestWholeFile)
-        return false;
-    bytes.assign(static_cast<std::size_t>(size.QuadPart), '\0');
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         OVERLAPPED at{};
@@ -62,10 +62,10 @@ bool readAt(HANDLE file, std::string& bytes)
         const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestTransfer));
         DWORD read = 0;
         if (!ReadFile(file, bytes.data() + done, wanted, &read, &at) || read == 0)
-            return false;
+            return std::nullopt;
         done += read;
     }
-    return true;
+    return bytes;
 }
 
 bool writeAll(HANDLE file, std::string_view bytes)
@@ -170,10 +170,9 @@ std::optional<std::string> readWholeFile(std::string_view path)
 {
     const KernelHandle file =
         openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-    std::string bytes;
-    if (!file || !readAt(file.get(), bytes))
+    if (!file)
         return std::nullopt;
-    return bytes;
+    return readFromStart(file.get());
 }
 
 CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress)
@@ -200,14 +199,6 @@ void AppendFile::close() noexcept
 {
     if (std::exchange(open_, false))
         CloseHandle(handle_);
-}
-
-std::optional<std::string> AppendFile::readAll() const
-{
-    std::string bytes;
-    if (!readAt(handle_, bytes))
-        return std::nullopt;
-    return bytes;
 }
 
 bool AppendFile::append(std::string_view bytes, bool flush)
@@ -249,19 +240,19 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool readAllFrom(int fd, std::string& bytes)
+std::optional<std::string> readFromStart(int fd)
 {
-    bytes.clear();
+    std::string bytes;
     char buffer[1 << 16];
     for (off_t at = 0;;) {
         const ssize_t read = ::pread(fd, buffer, sizeof buffer, at);
         if (read < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return std::nullopt;
         }
         if (read == 0)
-            return true;
+            return bytes;
         bytes.append(buffer, static_cast<std::size_t>(read));
         at += read;
     }
@@ -340,10 +331,9 @@ std::optional<std::uint64_t> fileSize(std::string_view path)
 std::optional<std::string> readWholeFile(std::string_view path)
 {
     const Descriptor file(::open(native(path).c_str(), O_RDONLY | O_CLOEXEC));
-    std::string bytes;
-    if (file.fd < 0 || !readAllFrom(file.fd, bytes))
+    if (file.fd < 0)
         return std::nullopt;
-    return bytes;
+    return readFromStart(file.fd);
 }
 
 CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress)
@@ -400,14 +390,6 @@ void AppendFile::close() noexcept
         ::close(handle_);
 }
 
-std::optional<std::string> AppendFile::readAll() const
-{
-    std::string bytes;
-    if (!readAllFrom(handle_, bytes))
-        return std::nullopt;
-    return bytes;
-}
-
 bool AppendFile::append(std::string_view bytes, bool flush)
 {
     return writeAll(handle_, bytes) && (!flush || ::fsync(handle_) == 0);
@@ -423,6 +405,8 @@ bool replaceWholeFile(std::string_view path, std::string_view bytes)
     removeFile(temporary);
     return false;
 }
+
+std::optional<std::string> AppendFile::readAll() const { return readFromStart(handle_); }
 
 AppendFile::~AppendFile() { close(); }
 

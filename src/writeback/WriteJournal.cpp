@@ -115,8 +115,8 @@ std::optional<int> number(std::string_view digits)
     return value;
 }
 
-// The entry of a whole line; a line cut short is none, as are lines of
-// another shape.
+// The entry of a line; a line cut short is none, as are lines that are not
+// CSV as the program writes it or of another shape.
 std::optional<JournalEntry> entryOf(const text::CsvLine& line)
 {
     if (!line.ended)
