@@ -5,12 +5,11 @@
 
 #include "lookup/LicenceRequest.h"
 #include "text/Codec.h"
+#include "text/Csv.h"
 
 namespace tokoroya::lookup {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kHeading = "コールサイン,受信日,回答,住所";
 constexpr std::string_view kAddressWord = "住所";
 constexpr std::string_view kNoRecordWord = "免許情報なし";
@@ -113,60 +112,6 @@ std::optional<std::string> sjisOf(std::string_view utf8)
     return sjis;
 }
 
-// The fields of one CSV line; nothing for a quote left open or a quote
-// inside an unquoted field.
-std::optional<std::vector<std::string>> csvFields(std::string_view line)
-{
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    for (;;) {
-        std::string field;
-        if (at < line.size() && line[at] == '"') {
-            for (++at;; ++at) {
-                if (at >= line.size())
-                    return std::nullopt;
-                if (line[at] == '"') {
-                    if (at + 1 < line.size() && line[at + 1] == '"')
-                        ++at;
-                    else
-                        break;
-                }
-                field += line[at];
-            }
-            ++at;
-            if (at < line.size() && line[at] != ',')
-                return std::nullopt;
-        } else {
-            const std::size_t end = std::min(line.find(',', at), line.size());
-            field = line.substr(at, end - at);
-            if (field.find('"') != std::string::npos)
-                return std::nullopt;
-            at = end;
-        }
-        fields.push_back(std::move(field));
-        if (at >= line.size())
-            return fields;
-        ++at;  // the comma
-    }
-}
-
-// Quoted when a comma, a quote, a line end or a space at either end would
-// otherwise change what is read back.
-std::string csvText(std::string_view field)
-{
-    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos
-                        || (!field.empty() && (field.front() == ' ' || field.back() == ' '));
-    if (!quoted)
-        return std::string(field);
-    std::string text = "\"";
-    for (const char c : field) {
-        text += c;
-        if (c == '"')
-            text += '"';
-    }
-    return text + '"';
-}
-
 std::optional<KeptKind> kindOf(std::string_view word)
 {
     if (word == kAddressWord)
@@ -174,24 +119,6 @@ std::optional<KeptKind> kindOf(std::string_view word)
     if (word == kNoRecordWord)
         return KeptKind::NoRecord;
     return std::nullopt;
-}
-
-// The lines of a text split at LF, each without its CR LF or LF. A last
-// line end ends the last line; it does not begin another.
-std::vector<std::string_view> linesOf(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 } // namespace
@@ -235,7 +162,7 @@ std::optional<KeptLine> parseKeptLine(std::string_view line, const CalendarDay& 
 {
     if (!isUtf8(line))
         return std::nullopt;
-    const auto fields = csvFields(line);
+    const auto fields = text::csvFields(line);
     if (!fields || fields->size() != kFieldCount)
         return std::nullopt;
     const std::string& callsignField = (*fields)[0];
@@ -254,28 +181,26 @@ std::optional<KeptLine> parseKeptLine(std::string_view line, const CalendarDay& 
 
 std::string keptLineText(const std::string& callsign, const KeptAnswer& answer)
 {
-    std::string line = csvText(text::sjisToUtf8(callsign));
+    std::string line = text::csvField(text::sjisToUtf8(callsign));
     line += ',';
     line += calendarDayText(answer.received);
     line += ',';
     line += answer.kind == KeptKind::Address ? kAddressWord : kNoRecordWord;
     line += ',';
     if (answer.kind == KeptKind::Address)
-        line += csvText(text::sjisToUtf8(answer.address));
-    line += kLineEnd;
+        line += text::csvField(text::sjisToUtf8(answer.address));
+    line += text::kCsvLineEnd;
     return line;
 }
 
-KeptAnswers KeptAnswers::fromText(std::string_view text, const CalendarDay& today)
+KeptAnswers KeptAnswers::fromText(std::string_view fileText, const CalendarDay& today)
 {
     KeptAnswers kept;
-    if (text.starts_with(kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
-    const std::vector<std::string_view> lines = linesOf(text);
+    const std::vector<text::CsvLine> lines = text::csvLines(fileText);
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        if (index == 0 && lines[index] == kHeading)
+        if (index == 0 && lines[index].text == kHeading)
             continue;
-        auto line = parseKeptLine(lines[index], today);
+        auto line = parseKeptLine(lines[index].text, today);
         if (!line) {
             ++kept.damagedLines_;
             continue;
@@ -289,12 +214,12 @@ KeptAnswers KeptAnswers::fromText(std::string_view text, const CalendarDay& toda
 
 std::string KeptAnswers::text() const
 {
-    std::string text(kByteOrderMark);
-    text += kHeading;
-    text += kLineEnd;
+    std::string file(text::kUtf8ByteOrderMark);
+    file += kHeading;
+    file += text::kCsvLineEnd;
     for (const auto& [callsign, answer] : answers_)
-        text += keptLineText(callsign, answer);
-    return text;
+        file += keptLineText(callsign, answer);
+    return file;
 }
 
 const KeptAnswer* KeptAnswers::find(const std::string& callsign) const

@@ -14,14 +14,6 @@ namespace tokoroya::lookup {
 
 inline constexpr std::string_view kKeptAnswersFileName = "Tokoroya-licence.csv";
 
-// All bytes of the file at `path` (Shift-JIS); nothing when it is missing,
-// unreadable or locked.
-std::optional<std::string> readWholeFile(const std::string& path);
-// Replaces the file at `path` (Shift-JIS) by one holding `bytes`: written
-// under `path` + ".tmp", flushed, then renamed over it. False when that
-// failed; the temporary file is gone then and the old file as it was.
-bool replaceWholeFile(const std::string& path, std::string_view bytes);
-
 class KeptAnswersFile {
 public:
     // The file in `programFolder` (Shift-JIS, with its trailing separator).

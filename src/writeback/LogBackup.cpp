@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "loglib/LogSession.h"
-#include "writeback/Files.h"
+#include "platform/Files.h"
 
 namespace tokoroya::writeback {
 namespace {
+
+namespace files = platform::files;
 
 constexpr std::string_view kNamePrefix = "HAMLOG-";
 constexpr std::string_view kNameSuffix = ".hdb";

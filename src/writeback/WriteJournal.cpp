@@ -4,13 +4,11 @@
 #include <charconv>
 
 #include "text/Codec.h"
+#include "text/Csv.h"
 #include "writeback/LogBackup.h"
 
 namespace tokoroya::writeback {
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Fields of a line: the eleven the first version wrote, then what was done,
 // the write-back's number, the copy and the exact bytes.
@@ -30,7 +28,7 @@ std::string sjisField(std::string_view sjis)
         if (c == '\r' || c == '\n')
             c = ' ';
     }
-    return csvField(utf8);
+    return text::csvField(utf8);
 }
 
 std::string kindText(JournalKind kind)
@@ -117,58 +115,16 @@ std::optional<int> number(std::string_view digits)
     return value;
 }
 
-// Splits CSV text into records of fields, one per line: the program
-// writes no line end inside a field, and a quote left open by a line cut
-// short must not swallow the lines after it. `whole` tells whether the
-// line ended with a line end (the last one of a file cut short does not).
-struct CsvRecord {
-    std::vector<std::string> fields;
-    bool whole = false;
-};
-
-CsvRecord csvRecord(std::string_view line, bool whole)
+// The entry of a line; a line cut short is none, as are lines that are not
+// CSV as the program writes it or of another shape.
+std::optional<JournalEntry> entryOf(const text::CsvLine& line)
 {
-    CsvRecord record{{}, whole};
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            record.fields.push_back(std::move(field));
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    record.fields.push_back(std::move(field));
-    return record;
-}
-
-std::vector<CsvRecord> csvRecords(std::string_view text)
-{
-    std::vector<CsvRecord> records;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const bool whole = end != std::string_view::npos;
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        records.push_back(csvRecord(line, whole));
-        text = whole ? text.substr(end + 1) : std::string_view{};
-    }
-    return records;
-}
-
-std::optional<JournalEntry> entryOf(const CsvRecord& record)
-{
-    const auto& f = record.fields;
-    if (!record.whole || (f.size() != kFirstVersionFieldCount && f.size() != kFieldCount))
+    if (!line.ended)
         return std::nullopt;
+    const auto fields = text::csvFields(line.text);
+    if (!fields || (fields->size() != kFirstVersionFieldCount && fields->size() != kFieldCount))
+        return std::nullopt;
+    const auto& f = *fields;
     JournalEntry entry;
     entry.writtenAt = text::utf8ToSjis(f[0]);
     entry.call = text::utf8ToSjis(f[2]);
@@ -208,26 +164,11 @@ std::wstring journalFailedStatus(int written)
     return status;
 }
 
-std::string csvField(std::string_view utf8)
-{
-    const bool needsQuotes = utf8.find_first_of(",\"\r\n") != std::string_view::npos ||
-                             (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
-    if (!needsQuotes)
-        return std::string(utf8);
-    std::string field = "\"";
-    for (const char c : utf8) {
-        if (c == '"')
-            field += '"';
-        field += c;
-    }
-    return field + '"';
-}
-
 std::string journalHeading()
 {
     return text::wideToUtf8(L"書込日時,レコード番号,Call,Date,Time,QTH(前),Code(前),QSL(前),QTH(後),Code(後),QSL(後),"
                             L"操作,ログ更新番号,バックアップ,戻し用データ") +
-           std::string(kLineEnd);
+           std::string(text::kCsvLineEnd);
 }
 
 std::string journalLine(const JournalEntry& entry)
@@ -256,16 +197,14 @@ std::string journalLine(const JournalEntry& entry)
             line += ',';
         line += field;
     }
-    return line + std::string(kLineEnd);
+    return line + std::string(text::kCsvLineEnd);
 }
 
 std::vector<JournalEntry> readJournal(std::string_view bytes)
 {
-    if (bytes.starts_with(kByteOrderMark))
-        bytes.remove_prefix(kByteOrderMark.size());
     std::vector<JournalEntry> entries;
-    for (const CsvRecord& record : csvRecords(bytes)) {
-        if (auto entry = entryOf(record))
+    for (const text::CsvLine& line : text::csvLines(bytes)) {
+        if (auto entry = entryOf(line))
             entries.push_back(std::move(*entry));
     }
     return entries;
@@ -278,15 +217,15 @@ std::string journalPath(std::string_view programFolder)
 
 std::vector<JournalEntry> readJournalOf(std::string_view programFolder)
 {
-    const auto bytes = files::readWholeFile(journalPath(programFolder));
+    const auto bytes = platform::files::readWholeFile(journalPath(programFolder));
     return bytes ? readJournal(*bytes) : std::vector<JournalEntry>{};
 }
 
 std::optional<WriteJournal> WriteJournal::open(std::string_view programFolder)
 {
-    if (!files::makeFolder(backupFolder(programFolder)))
+    if (!platform::files::makeFolder(backupFolder(programFolder)))
         return std::nullopt;
-    auto file = files::AppendFile::open(journalPath(programFolder));
+    auto file = platform::files::AppendFile::open(journalPath(programFolder));
     if (!file)
         return std::nullopt;
     const auto bytes = file->readAll();
@@ -296,9 +235,9 @@ std::optional<WriteJournal> WriteJournal::open(std::string_view programFolder)
     // starts on a line of its own. Neither needs to be on the disk before
     // the first line is: that one is flushed with them.
     if (bytes->empty()) {
-        if (!file->append(std::string(kByteOrderMark) + journalHeading(), false))
+        if (!file->append(std::string(text::kUtf8ByteOrderMark) + journalHeading(), false))
             return std::nullopt;
-    } else if (bytes->back() != '\n' && !file->append(kLineEnd, false)) {
+    } else if (bytes->back() != '\n' && !file->append(text::kCsvLineEnd, false)) {
         return std::nullopt;
     }
     return WriteJournal(std::move(*file), readJournal(*bytes));

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "writeback/Files.h"
+#include "platform/Files.h"
 
 namespace tokoroya::writeback {
 
@@ -75,9 +75,6 @@ struct JournalEntry {
 // The heading line and the line of one entry, in UTF-8 with CR LF.
 std::string journalHeading();
 std::string journalLine(const JournalEntry& entry);
-// A CSV field: quoted when it holds a comma, a quote, a line end or
-// leading or trailing spaces; quotes inside are doubled.
-std::string csvField(std::string_view utf8);
 
 // The entries of a journal file's bytes. The heading, lines that are not
 // whole and lines this program did not write are left out.
@@ -107,12 +104,12 @@ public:
     bool append(const JournalEntry& entry);
 
 private:
-    WriteJournal(files::AppendFile file, std::vector<JournalEntry> entries)
+    WriteJournal(platform::files::AppendFile file, std::vector<JournalEntry> entries)
         : file_(std::move(file)), entries_(std::move(entries))
     {
     }
 
-    files::AppendFile file_;
+    platform::files::AppendFile file_;
     std::vector<JournalEntry> entries_;
 };
 

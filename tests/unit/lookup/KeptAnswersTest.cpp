@@ -117,7 +117,6 @@ TEST(KeptAnswers, GoodLinesGiveTheirCallsignAndAnswer)
         {"JE3EEE,2026/12/01,免許情報なし,", "JE3EEE", noRecord({2026, 12, 1})},
         {"7K1FFF,2020/01/31,住所,", "7K1FFF", address("", {2020, 1, 31})},
         {"JA1AAA,2026/12/17,住所,\"東京都千代田区1-2, 3\"", "JA1AAA", address("東京都千代田区1-2, 3", kToday)},
-        {"JA1AAA,2026/12/17,住所,\"東京都\"\"港区\"\"\"", "JA1AAA", address("東京都\"港区\"", kToday)},
         {"\"JA1AAA\",\"2026/12/17\",\"住所\",\"東京都 港区\"", "JA1AAA", address("東京都 港区", kToday)},
         {"\"J,1\",2026/12/17,免許情報なし,", "J,1", noRecord(kToday)},
         // A character of code page 932's own that is not in JIS X 0208.
@@ -141,9 +140,7 @@ TEST(KeptAnswers, DamagedLinesGiveNothing)
         {"empty line", ""},
         {"three fields", "JA1AAA,2026/12/17,住所"},
         {"five fields", "JA1AAA,2026/12/17,住所,東京都,港区"},
-        {"line cut inside a quote", "JA1AAA,2026/12/17,住所,\"東京都千代"},
-        {"text after a closing quote", "JA1AAA,2026/12/17,住所,\"東京都\"港区"},
-        {"quote inside an unquoted field", "JA1AAA,2026/12/17,住所,東京\"都"},
+        {"not well-formed CSV (a line cut inside a quote)", "JA1AAA,2026/12/17,住所,\"東京都千代"},
         {"no date", "JA1AAA,,住所,東京都千代田区"},
         {"date that is no date", "JA1AAA,2026/02/30,住所,東京都千代田区"},
         {"date in another form", "JA1AAA,2026-12-17,住所,東京都千代田区"},
@@ -181,7 +178,6 @@ TEST(KeptAnswers, LinesAreReadBackAsTheyWereMade)
         {"JE3EEE", noRecord({2026, 12, 17}), "JE3EEE,2026/12/17,免許情報なし,\r\n"},
         {"JH1BBB", address("", kToday), "JH1BBB,2026/12/17,住所,\r\n"},
         {"JA1AAA", address("千代田区1-2, 3", kToday), "JA1AAA,2026/12/17,住所,\"千代田区1-2, 3\"\r\n"},
-        {"JA1AAA", address("\"港区\"", kToday), "JA1AAA,2026/12/17,住所,\"\"\"港区\"\"\"\r\n"},
         {"J,1", noRecord(kToday), "\"J,1\",2026/12/17,免許情報なし,\r\n"},
         {"J\"1", noRecord(kToday), "\"J\"\"1\",2026/12/17,免許情報なし,\r\n"},
     };

@@ -59,20 +59,6 @@ JournalEntry secondEntry()
                         .copy = "HAMLOG-20261217-090500.hdb"};
 }
 
-TEST(CsvField, QuotesOnlyWhatNeedsItAndDoublesQuotes)
-{
-    struct Case {
-        const char* text;
-        const char* field;
-    };
-    for (const Case& c : {Case{"", ""}, Case{"JA1WAA", "JA1WAA"}, Case{"1,2", "\"1,2\""},
-                          Case{"say \"hi\"", "\"say \"\"hi\"\"\""}, Case{"a\r\nb", "\"a\r\nb\""},
-                          Case{" lead", "\" lead\""}, Case{"trail ", "\"trail \""}, Case{"in side", "in side"},
-                          Case{"\"", "\"\"\"\""}}) {
-        EXPECT_EQ(csvField(c.text), c.field) << c.text;
-    }
-}
-
 TEST(JournalLine, HoldsTimeRecordContactFieldsBeforeAndAfterWhatWasDoneAndTheExactBytes)
 {
     EXPECT_EQ(journalLine(firstEntry()),
@@ -115,12 +101,15 @@ TEST(ReadJournal, LeavesOutWhatItCannotTrustAndKeepsTheFirstVersionsLinesAsHisto
     damagedBytes.replace(damagedBytes.find("312C"), 4, "3Z2C");
     const std::string noNumber = utf8(L"2026/12/17 09:05:05,x,JA1WAA,24/06/01,1000J,,,,,,,ログ更新,3,,//////\r\n");
     const std::string unknownKind = utf8(L"2026/12/17 09:05:05,1,JA1WAA,24/06/01,1000J,,,,,,,消去,3,,/////\r\n");
+    // Not CSV as written: text after a closing quote.
+    std::string badCsv = journalLine(firstEntry());
+    badCsv.replace(badCsv.find(",JA1WAA,"), 8, ",\"JA1WAA\"x,");
     // The power went while the last line was written: it stops inside a
     // quoted field.
     const std::string cut = "2026/12/17 09:05:06,8,JA1WAD,24/06/01,1003J,\"1,2";
 
     const auto entries = readJournal("\xEF\xBB\xBF" + journalHeading() + firstVersion + good + damagedBytes +
-                                     noNumber + unknownKind + "\r\n" + cut);
+                                     noNumber + unknownKind + badCsv + "\r\n" + cut);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].writeBack, 0) << "a line of the first version belongs to no write-back";
     EXPECT_EQ(entries[0].recordNumber, 5);

@@ -1,4 +1,4 @@
-#include "writeback/Files.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <utility>
@@ -19,37 +19,81 @@
 #include <memory>
 #endif
 
-namespace tokoroya::writeback::files {
+namespace tokoroya::platform::files {
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+} // namespace
 
 #ifdef _WIN32
 
 namespace {
 
+// No file the program reads whole comes near this; a larger one is none of
+// its own, and reading it could only exhaust the memory.
+constexpr LONGLONG kLargestWholeFile = 0x7FFFFFFF;
+// At most this much is handed to one ReadFile or WriteFile.
+constexpr std::size_t kLargestTransfer = 1u << 20;
+
 std::wstring wide(std::string_view path) { return text::sjisToWide(path); }
 
-platform::KernelHandle fileHandle(HANDLE handle)
+// CreateFileW gives INVALID_HANDLE_VALUE for none; the owner knows null.
+KernelHandle openFile(std::string_view path, DWORD access, DWORD share, DWORD disposition)
 {
-    return platform::KernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    const HANDLE file =
+        CreateFileW(wide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return KernelHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
-bool readAt(HANDLE file, std::string& bytes)
+// The whole file, read from its start whatever the file position (which
+// an append handle keeps at the end).
+std::optional<std::string> readFromStart(HANDLE file)
 {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0)
-        return false;
-    bytes.assign(static_cast<std::size_t>(size.QuadPart), '\0');
+    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || size.QuadPart > kLargestWholeFile)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(done & 0xFFFFFFFFu);
         at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(done) >> 32);
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestTransfer));
         DWORD read = 0;
         if (!ReadFile(file, bytes.data() + done, wanted, &read, &at) || read == 0)
-            return false;
+            return std::nullopt;
         done += read;
     }
+    return bytes;
+}
+
+bool writeAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
+        if (!WriteFile(file, bytes.data(), wanted, &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
     return true;
+}
+
+// A new file (or an old one emptied) holding `bytes`, on the disk.
+bool writeNewFile(std::string_view path, std::string_view bytes)
+{
+    KernelHandle file = openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    if (!file)
+        return false;
+    const bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    return CloseHandle(file.release()) != FALSE && written;
+}
+
+bool renameOver(std::string_view from, std::string_view to)
+{
+    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != FALSE;
 }
 
 // Called by CopyFileExW between the chunks it copies, on the copying thread.
@@ -64,8 +108,7 @@ DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER total, LARGE_INTEGER copied, LA
 
 bool flushToDisk(std::string_view path)
 {
-    const auto file = fileHandle(CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    const KernelHandle file = openFile(path, GENERIC_WRITE, 0, OPEN_EXISTING);
     return file && FlushFileBuffers(file.get());
 }
 
@@ -125,13 +168,11 @@ std::optional<std::uint64_t> fileSize(std::string_view path)
 
 std::optional<std::string> readWholeFile(std::string_view path)
 {
-    const auto file = fileHandle(CreateFileW(wide(path).c_str(), GENERIC_READ,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::string bytes;
-    if (!file || !readAt(file.get(), bytes))
+    const KernelHandle file =
+        openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (!file)
         return std::nullopt;
-    return bytes;
+    return readFromStart(file.get());
 }
 
 CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress)
@@ -148,11 +189,10 @@ CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProg
 std::optional<AppendFile> AppendFile::open(std::string_view path)
 {
     // Others may read the file meanwhile, but no other program writes it.
-    const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    KernelHandle file = openFile(path, GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+    if (!file)
         return std::nullopt;
-    return AppendFile(handle);
+    return AppendFile(file.release());
 }
 
 void AppendFile::close() noexcept
@@ -161,28 +201,11 @@ void AppendFile::close() noexcept
         CloseHandle(handle_);
 }
 
-std::optional<std::string> AppendFile::readAll() const
-{
-    std::string bytes;
-    if (!readAt(handle_, bytes))
-        return std::nullopt;
-    return bytes;
-}
-
 bool AppendFile::append(std::string_view bytes, bool flush)
 {
     LARGE_INTEGER end{};
-    if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END))
-        return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-        if (!WriteFile(handle_, bytes.data() + done, wanted, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return !flush || FlushFileBuffers(handle_) != FALSE;
+    return SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END) && writeAll(handle_, bytes)
+           && (!flush || FlushFileBuffers(handle_) != FALSE);
 }
 
 #else
@@ -217,25 +240,40 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool readAllFrom(int fd, std::string& bytes)
+std::optional<std::string> readFromStart(int fd)
 {
-    bytes.clear();
+    std::string bytes;
     char buffer[1 << 16];
     for (off_t at = 0;;) {
         const ssize_t read = ::pread(fd, buffer, sizeof buffer, at);
         if (read < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return std::nullopt;
         }
         if (read == 0)
-            return true;
+            return bytes;
         bytes.append(buffer, static_cast<std::size_t>(read));
         at += read;
     }
 }
 
 bool statOf(std::string_view path, struct stat& info) { return ::stat(native(path).c_str(), &info) == 0; }
+
+// A new file (or an old one emptied) holding `bytes`, on the disk.
+bool writeNewFile(std::string_view path, std::string_view bytes)
+{
+    Descriptor file(::open(native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (file.fd < 0)
+        return false;
+    const bool written = writeAll(file.fd, bytes) && ::fsync(file.fd) == 0;
+    return ::close(std::exchange(file.fd, -1)) == 0 && written;
+}
+
+bool renameOver(std::string_view from, std::string_view to)
+{
+    return ::rename(native(from).c_str(), native(to).c_str()) == 0;
+}
 
 } // namespace
 
@@ -293,10 +331,9 @@ std::optional<std::uint64_t> fileSize(std::string_view path)
 std::optional<std::string> readWholeFile(std::string_view path)
 {
     const Descriptor file(::open(native(path).c_str(), O_RDONLY | O_CLOEXEC));
-    std::string bytes;
-    if (file.fd < 0 || !readAllFrom(file.fd, bytes))
+    if (file.fd < 0)
         return std::nullopt;
-    return bytes;
+    return readFromStart(file.fd);
 }
 
 CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress)
@@ -353,20 +390,23 @@ void AppendFile::close() noexcept
         ::close(handle_);
 }
 
-std::optional<std::string> AppendFile::readAll() const
-{
-    std::string bytes;
-    if (!readAllFrom(handle_, bytes))
-        return std::nullopt;
-    return bytes;
-}
-
 bool AppendFile::append(std::string_view bytes, bool flush)
 {
     return writeAll(handle_, bytes) && (!flush || ::fsync(handle_) == 0);
 }
 
 #endif
+
+bool replaceWholeFile(std::string_view path, std::string_view bytes)
+{
+    const std::string temporary = std::string(path) + std::string(kTemporarySuffix);
+    if (writeNewFile(temporary, bytes) && renameOver(temporary, path))
+        return true;
+    removeFile(temporary);
+    return false;
+}
+
+std::optional<std::string> AppendFile::readAll() const { return readFromStart(handle_); }
 
 AppendFile::~AppendFile() { close(); }
 
@@ -385,4 +425,4 @@ AppendFile& AppendFile::operator=(AppendFile&& other) noexcept
     return *this;
 }
 
-} // namespace tokoroya::writeback::files
+} // namespace tokoroya::platform::files

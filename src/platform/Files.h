@@ -1,5 +1,6 @@
 #pragma once
-// The few file operations the backup and the journal need, on paths given
+// The file operations of the files the program keeps beside the log and
+// itself (the backups, the journal, the kept licence answers), on paths given
 // as Shift-JIS text (as programFolder is). On Windows they are the Win32
 // calls the rest of the program speaks; elsewhere (the native tests) their
 // POSIX counterparts.
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tokoroya::writeback::files {
+namespace tokoroya::platform::files {
 
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
@@ -29,9 +30,17 @@ bool removeFile(std::string_view path);
 // Gives `from` the name `to`; fails when `to` exists.
 bool renameToNew(std::string_view from, std::string_view to);
 std::optional<std::uint64_t> fileSize(std::string_view path);
-// The whole file, read while others may be writing it; nullopt when it
+
+// The whole file, read while others may be reading or writing it (a
+// spreadsheet showing it does not keep it from being read); nullopt when it
 // cannot be opened or read.
 std::optional<std::string> readWholeFile(std::string_view path);
+// Replaces the file at `path` by one holding `bytes`: written under `path`
+// + ".tmp", flushed to the disk, then renamed over it, so that a crash or a
+// full disk leaves the old file or the new one, never half of one. False
+// when that failed; the temporary file is gone then and the old file as it
+// was.
+bool replaceWholeFile(std::string_view path, std::string_view bytes);
 
 // What a copy has done so far, shared between the thread that copies and
 // the window's thread that shows it.
@@ -79,4 +88,4 @@ private:
     bool open_ = true;
 };
 
-} // namespace tokoroya::writeback::files
+} // namespace tokoroya::platform::files
