@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* htmlType = "text/html; charset=UTF-8";
 constexpr int workerThreads = 8;
-// How long a connection may take to send its request. The HTTP library's
+// How long a connection may take to send a request, the first one included
+// (the HTTP library waits for it with its keep-alive time). The library's
 // five seconds are too short for a 32-bit client under emulation on a busy
 // machine, which checks the certificate between the TLS handshake and its
 // request: the stand-in would close the connection as the real service does
@@ -90,6 +91,7 @@ void LicenceStandin::addRoutes(httplib::Server& server)
 {
     server.set_socket_options([](socket_t socket) { allowRebindingAtOnce(socket); });
     server.set_read_timeout(requestWaitSeconds);
+    server.set_keep_alive_timeout(requestWaitSeconds);
     server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     server.Get("/musen/SearchServlet", [this](const httplib::Request& request, httplib::Response& response) {
         enter();
