@@ -144,9 +144,11 @@ TEST_F(LookupTest, EscapeInTheListStopsTheFetchInHandAndTheRun)
     HWND list = program.control(L"ListView1");
 
     postClick(program.control(L"Button1"));
-    // The first fetch takes 1.5 s; ESC arrives while it runs (once the
+    // The first fetch takes 6 s; ESC arrives while it runs (once the
     // stand-in has it, however slow the start), with the list holding the
-    // keyboard focus, and stops it: its row is not read.
+    // keyboard focus, and stops it: the one more second ESC gives the fetch
+    // in flight ends long before the answer would come, so its row is not
+    // read.
     ASSERT_TRUE(program.waitUntil([&] { return standin.requestCount() >= 1; }));
     program.pressEscape(list);
     ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; }));
