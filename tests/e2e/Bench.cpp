@@ -180,10 +180,7 @@ void prepareDay(HamlogFolder& folder, const std::vector<std::string>& calls, con
         logCsv += calls[n] + "," + date + "," + time + "\n";
     }
     test::writeFile("Z:" + fixtures, licenceCsv);
-    folder.installProgram();
-    folder.installLogLibrary();
-    folder.writeLog(logCsv);
-    folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    folder.prepare(logCsv);
 }
 
 void benchLookupAndWorkflow()

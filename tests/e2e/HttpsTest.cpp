@@ -119,10 +119,7 @@ protected:
 
     void prepare(const std::vector<std::string>& calls)
     {
-        folder.installProgram(TOKOROYA_HTTPS_PROGRAM);
-        folder.installLogLibrary();
-        folder.writeLog(todaysLog(calls));
-    folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+        folder.prepare(todaysLog(calls), TOKOROYA_HTTPS_PROGRAM);
         logBefore = folder.dumpLog();
     }
 

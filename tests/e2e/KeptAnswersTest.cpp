@@ -43,10 +43,7 @@ class KeptAnswersTest : public ::testing::Test {
 protected:
     void prepare(const Calls& calls)
     {
-        folder.installProgram();
-        folder.installLogLibrary();
-        folder.writeLog(todaysLog(calls));
-        folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+        folder.prepare(todaysLog(calls));
         standin = LicenceStandin::logging({"licence-lookup.csv"}, logFolder.path() / "requests.log");
     }
 

@@ -24,10 +24,7 @@ class LookupTest : public ::testing::Test {
 protected:
     void prepare(const std::vector<std::string>& calls)
     {
-        folder.installProgram();
-        folder.installLogLibrary();
-        folder.writeLog(todaysLog(calls));
-        folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+        folder.prepare(todaysLog(calls));
     }
 
     HamlogFolder folder;

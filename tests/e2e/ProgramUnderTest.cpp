@@ -119,9 +119,11 @@ void HamlogFolder::writeMaster(const std::string& csv) const
     hamlog::writeMaster(hamlog::masterPath(path()), hamlog::placesFromCsv(csv));
 }
 
-void HamlogFolder::prepare(const std::string& logCsv) const
+void HamlogFolder::prepare(const std::string& logCsv) const { prepare(logCsv, TOKOROYA_PROGRAM); }
+
+void HamlogFolder::prepare(const std::string& logCsv, const std::string& program) const
 {
-    installProgram();
+    installProgram(program);
     installLogLibrary();
     writeLog(logCsv);
     writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));

@@ -62,6 +62,8 @@ public:
     void writeMaster(const std::string& csv) const;
     // The program, the log library, this log and the end-to-end master.
     void prepare(const std::string& logCsv) const;
+    // The same with another build of the program (a host path).
+    void prepare(const std::string& logCsv, const std::string& program) const;
     // The log as CSV, byte-exact, for before-and-after comparisons.
     std::string dumpLog() const;
     // The log's contacts in record order.

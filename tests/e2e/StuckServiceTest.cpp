@@ -117,10 +117,7 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
 {
     const auto [stall, action] = GetParam();
     const std::vector<std::string> calls{"JA1AAA", "JH1BBB", "JR7CCC"};
-    folder.installProgram();
-    folder.installLogLibrary();
-    folder.writeLog(todaysLog(calls));
-    folder.writeMaster(tokoroya::test::readFile(tokoroya::test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    folder.prepare(todaysLog(calls));
     const std::string logBefore = folder.dumpLog();
     const auto standin = LicenceStandin::stalling(stall);
     ProgramUnderTest program(folder);
