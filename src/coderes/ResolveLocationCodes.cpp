@@ -7,6 +7,7 @@
 #include "coderes/AddressRules.h"
 #include "coderes/MasterRecord.h"
 #include "loglib/LogSession.h"
+#include "places/PlaceProposal.h"
 #include "text/SjisText.h"
 
 namespace tokoroya::coderes {
@@ -14,7 +15,7 @@ namespace {
 
 using loglib::LogSession;
 
-class CodeResolution {
+class CodeResolution : private places::PlaceMaster {
 public:
     CodeResolution(LogSession& session, const ResolutionRequest& request, rows::ContactRows& rows,
                    rows::Counters& counters, rows::OperationHost& host)
@@ -42,6 +43,10 @@ private:
     // False when the row holds no address and is finished at once.
     bool resolveRow(int row)
     {
+        if (rows_.at(row).placeFromNotes) {
+            resolveFromNotes(row);
+            return true;
+        }
         if (rows_.at(row).isCodeOnly()) {
             resolveFromCode(row);
             return true;
@@ -66,6 +71,60 @@ private:
             rows_.setChecked(row, true);
             codeFound_ = true;
         }
+    }
+
+    // A portable contact: the place its notes name, marked as a code-only
+    // row is, or nothing and the reason why.
+    void resolveFromNotes(int row)
+    {
+        const rows::ContactRow& listed = rows_.at(row);
+        const places::PlaceProposal proposal =
+            places::proposePlace(listed.log.call, listed.log.remarks1, listed.log.remarks2, *this);
+        rows_.update(row, [&](rows::ContactRow& changed) { changed.ground = places::groundText(proposal); });
+        if (!proposal.accepted())
+            return;
+        rows_.setFoundCode(row, proposal.place.code);
+        rows_.setFoundPlace(row, proposal.place.name);
+        if (request_.markCodeOnlyRows) {
+            rows_.setChecked(row, true);
+            codeFound_ = true;
+        }
+    }
+
+    // The master's code index answers with the first code that begins with
+    // the key; only the code itself counts.
+    std::optional<places::MasterPlace> placeOfCode(std::string_view code) override
+    {
+        if (code.size() > kMasterCodeBytes)
+            return std::nullopt;
+        const std::int32_t found = search(session_.database().masterCodeIndex(), std::string(code));
+        if (found == 0)
+            return std::nullopt;
+        auto master = readMaster(found);
+        if (!master || master->code != code)
+            return std::nullopt;
+        return places::MasterPlace{std::move(master->code), std::move(master->place)};
+    }
+
+    // A name found as an address is found, but only the master's own text
+    // of the place (read without a district note) counts, never a place
+    // that only begins with the name.
+    std::optional<places::MasterPlace> placeNamed(std::string_view name) override
+    {
+        std::string address(name);
+        if (auto normalised = normaliseAddress(address))
+            address = std::move(*normalised);
+        if (address.size() > kMaxAddressBytes)
+            return std::nullopt;
+        const std::int32_t found = findPlace(address);
+        if (found == 0)
+            return std::nullopt;
+        auto master = readMaster(found);
+        if (!master)
+            return std::nullopt;
+        if (master->place != address && !districtPlaceMatches(master->place, address))
+            return std::nullopt;
+        return places::MasterPlace{std::move(master->code), std::move(master->place)};
     }
 
     bool resolveFromAddress(int row)

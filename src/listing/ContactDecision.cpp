@@ -1,5 +1,6 @@
 #include "listing/ContactDecision.h"
 
+#include "places/PlaceNotes.h"
 #include "rows/Columns.h"
 #include "text/SjisText.h"
 
@@ -43,13 +44,22 @@ bool hasDomesticPrefix(std::string_view call)
            || (prefix >= "7J" && prefix <= "7N") || (prefix >= "8J" && prefix <= "8N");
 }
 
-bool shownByFilter(const ContactMarks& marks, bool codeEmpty, bool qthEmpty, const ListingFilters& filters)
+// A portable station's place is known from its Code, or from a note in its
+// remarks when it has no Code.
+bool shownByFilter(const ContactMarks& marks, bool codeEmpty, bool qthEmpty, bool placeFromNotes,
+                   const ListingFilters& filters)
 {
     const bool plainDomestic = !marks.notPlain && marks.domestic;
     const bool portableDomestic = marks.notPlain && marks.domestic;
     return filters.showAll || marks.noLicence || (filters.qthEmpty && qthEmpty && plainDomestic)
            || (filters.codeEmpty && codeEmpty && plainDomestic)
-           || (filters.portableQthEmpty && !codeEmpty && qthEmpty && portableDomestic);
+           || (filters.portableQthEmpty && (!codeEmpty || placeFromNotes) && qthEmpty && portableDomestic);
+}
+
+bool placeNoted(const ContactTexts& contact, const ContactMarks& marks, bool codeEmpty, bool qthEmpty)
+{
+    return marks.notPlain && marks.domestic && codeEmpty && qthEmpty
+           && places::holdsPlaceNote(contact.remarks1, contact.remarks2);
 }
 
 std::uint16_t shownFlagWord(const ContactMarks& marks, bool codeEmpty, bool qthEmpty, bool showAll)
@@ -101,9 +111,13 @@ ContactDecision decideContact(const ContactTexts& contact, const ListingFilters&
     if (codeEmpty && qthEmpty && !decision.marks.notPlain) {
         decision.kind = RowKind::Checked;
         decision.flagWord = rows::flag::kCodeEmpty | rows::flag::kQthEmpty;
-    } else if (shownByFilter(decision.marks, codeEmpty, qthEmpty, filters)) {
+        return decision;
+    }
+    const bool noted = placeNoted(contact, decision.marks, codeEmpty, qthEmpty);
+    if (shownByFilter(decision.marks, codeEmpty, qthEmpty, noted, filters)) {
         decision.kind = RowKind::Shown;
         decision.flagWord = shownFlagWord(decision.marks, codeEmpty, qthEmpty, filters.showAll);
+        decision.placeFromNotes = noted;
     }
     return decision;
 }

@@ -39,6 +39,9 @@ struct ContactDecision {
     RowKind kind = RowKind::Skipped;
     std::uint16_t flagWord = 0;  // meaningful for Checked and Shown rows
     ContactMarks marks;
+    // A portable Japanese contact with neither QTH nor Code whose remarks
+    // note where it was: its place comes from the notes, not the licence.
+    bool placeFromNotes = false;
 
     bool operator==(const ContactDecision&) const = default;
 };

@@ -101,6 +101,7 @@ void ContactListing::addContact(std::int32_t record, loglib::LogFields contact)
     row.log = std::move(contact);
     row.flagWord = decision.flagWord;
     row.checked = checked;
+    row.placeFromNotes = decision.placeFromNotes;
     rows_.add(std::move(row));
 }
 

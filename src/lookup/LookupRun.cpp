@@ -93,6 +93,10 @@ private:
 
     LookupEnd lookUpRow(int row, TMyThread& worker)
     {
+        // Its place comes from the operator's notes: the licence address
+        // would be the licensee's home, not where the station was.
+        if (rows_.at(row).placeFromNotes)
+            return LookupEnd::AllRows;
         const std::string callsign = prepareCallsign(rows_.at(row).log.call);
         std::optional<LicencePage> answer = answerGivenBefore(callsign);
         if (!answer) {

@@ -1,5 +1,5 @@
 #pragma once
-// The 19 columns of the contact list, in their order, and the row flag word.
+// The 20 columns of the contact list, in their order, and the row flag word.
 // Column 0 is the row's caption with its check box; column N > 0 is sub-item
 // N - 1.
 #include <array>
@@ -28,9 +28,10 @@ enum Column : int {
     colRemarks1,
     colRemarks2,
     colFlag,
+    colGround,
 };
 
-inline constexpr int kColumnCount = 19;
+inline constexpr int kColumnCount = 20;
 
 struct ColumnSpec {
     Column column;
@@ -58,6 +59,7 @@ inline constexpr std::array<ColumnSpec, kColumnCount> kColumns{{
     {colRemarks1, L"Remarks1", 300},
     {colRemarks2, L"Remarks2", 300},
     {colFlag, L"Flag", 54},
+    {colGround, L"根拠", 150},
 }};
 
 // Row flag word, shown in colFlag as "%04X".

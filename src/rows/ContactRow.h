@@ -39,6 +39,12 @@ struct ContactRow {
     std::string foundCode;                  // the location code to write
     std::optional<std::string> foundPlace;  // the master's place name; replaces the address
 
+    // A portable contact whose remarks note where it was: its place comes
+    // from those notes and the master, never from the licence service,
+    // whose address is the licensee's home.
+    bool placeFromNotes = false;
+    std::string ground;  // the note its place came from, or why there is none
+
     // The text of colLicenceAddress, which the write-back puts into the QTH:
     // the master's place, else the lookup's marker, else the address.
     std::string_view licenceAddress() const

@@ -41,6 +41,7 @@ std::string cellText(const ContactRow& row, int position, Column column)
     case colRemarks1: return log.remarks1;
     case colRemarks2: return log.remarks2;
     case colFlag: return formatFlagWord(row.flagWord);
+    case colGround: return row.ground;
     }
     return {};
 }

@@ -11,9 +11,12 @@ namespace {
 
 listing::Date listingDate(ui::Date date) { return {date.year, date.month, date.day}; }
 
-// A code-only row whose lookup found a real address, not a marker.
+// A code-only row whose lookup found a real address, not a marker; or a
+// portable row whose notes gave a place.
 bool takesCodeOnlyMark(const rows::ContactRow& row)
 {
+    if (row.placeFromNotes)
+        return row.foundPlace.has_value();
     return row.isCodeOnly() && !rows::isNoAddress(row.licenceAddress());
 }
 
