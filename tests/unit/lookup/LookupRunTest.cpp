@@ -286,6 +286,27 @@ TEST_F(LookupRunTest, CallsignsGoOutInUpperCaseAndCutAtTheFirstSlash)
     EXPECT_EQ(window.cell(0, colCall), L"ja1abc/3") << "the run leaves the row's call as it is";
 }
 
+TEST_F(LookupRunTest, PortableRowsWhoseRemarksNoteTheirPlaceAreNotAskedFor)
+{
+    std::vector<hamlog::LogContact> contacts = plainContacts({"JA1ABC", "JA1ABD/1", "JA1ABE/P"});
+    // A plain call is asked for whatever its remarks say.
+    contacts[0].remarks1 = "JCC#1002";
+    contacts[1].remarks1 = "JCC#1002";
+    contacts[2].remarks2 = "599 1203M";
+    openWithLog(contacts);
+    ASSERT_EQ(window.list().itemCount(), 3);
+    service.answer("JA1ABC", addressReply(kAddress));
+
+    clickSearch();
+
+    std::vector<Fetch> fetches = service.fetches();
+    ASSERT_EQ(fetches.size(), 1u);
+    EXPECT_EQ(fetches[0].url, requestUrl(L"JA1ABC"));
+    EXPECT_EQ(window.cell(0, colLicenceAddress), kAddressText);
+    EXPECT_EQ(window.cell(1, colLicenceAddress), L"");
+    EXPECT_EQ(window.cell(2, colLicenceAddress), L"");
+}
+
 // The test name of a case, from its description.
 template <typename Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& testCase)

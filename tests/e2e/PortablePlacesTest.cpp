@@ -1,0 +1,125 @@
+// A day with portable contacts whose remarks note where they were, in the
+// real window against both stand-ins: the listing shows them, the lookup asks
+// the licence service for none of them, only the rows with one fitting place
+// the master holds are checked with its code and place, and the write-back
+// writes exactly those.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LicenceStandin.h"
+#include "ProgramUnderTest.h"
+#include "RemoteControl.h"
+#include "support/TestSupport.h"
+#include "text/Codec.h"
+
+using namespace tokoroya::e2e;
+
+namespace {
+
+constexpr int colLicenceAddress = 1;
+constexpr int colFoundCode = 2;
+constexpr int colCall = 4;
+constexpr int colQth = 5;
+constexpr int colCode = 6;
+constexpr int colFlag = 18;
+constexpr int colGround = 19;
+
+const std::wstring kFinished = L"免許情報検索を終了しました";
+
+using Calls = std::vector<std::string>;
+using Texts = std::vector<std::wstring>;
+
+std::string sjis(const char* utf8) { return tokoroya::text::utf8ToSjis(utf8); }
+
+std::filesystem::path fixture(const char* name) { return tokoroya::test::sourceDir() / "tests" / "e2e" / name; }
+
+// The fixture log with today's date, which the window lists when it opens.
+std::string todaysPortableLog()
+{
+    std::string csv = tokoroya::test::readFile(fixture("portable-log.csv"));
+    const std::string date = dateText(today());
+    for (std::size_t at = csv.find("TODAY"); at != std::string::npos; at = csv.find("TODAY", at))
+        csv.replace(at, 5, date);
+    return csv;
+}
+
+class PortablePlacesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.installProgram();
+        folder.installLogLibrary();
+        folder.writeLog(todaysPortableLog());
+        folder.writeMaster(tokoroya::test::readFile(fixture("portable-master.csv")));
+        before = folder.contacts();
+        standin = LicenceStandin::logging({"licence-lookup.csv"}, logFolder.path() / "requests.log");
+    }
+
+    Texts column(const ProgramUnderTest& program, int column) const
+    {
+        Texts texts;
+        for (int row = 0; row < program.rowCount(); ++row)
+            texts.push_back(program.cell(row, column));
+        return texts;
+    }
+
+    std::vector<bool> marks(const ProgramUnderTest& program) const
+    {
+        std::vector<bool> checked;
+        for (int row = 0; row < program.rowCount(); ++row)
+            checked.push_back(program.checked(row));
+        return checked;
+    }
+
+    HamlogFolder folder;
+    tokoroya::test::TempDir logFolder;
+    std::unique_ptr<LicenceStandin> standin;
+    std::vector<hamlog::LogContact> before;
+};
+
+} // namespace
+
+TEST_F(PortablePlacesTest, NotedPlacesAreListedResolvedWithoutTheServiceAndWritten)
+{
+    ProgramUnderTest program(folder);
+    // Every contact but the portable one without a note is listed; only the
+    // plain one starts checked.
+    ASSERT_EQ(column(program, colCall),
+              (Texts{L"JA1AAA", L"JA1ABC/1", L"JA1ABD/P", L"JH1ABE/1", L"JA1ABG/1", L"JA1ABJ/3", L"JA1ABK/1"}));
+    EXPECT_EQ(column(program, colFlag), (Texts{L"0003", L"000B", L"000B", L"000B", L"000B", L"000B", L"000B"}));
+    EXPECT_EQ(marks(program), (std::vector<bool>{true, false, false, false, false, false, false}));
+
+    postClick(program.control(L"Button1"));
+    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; }))
+        << testing::PrintToString(program.status());
+
+    // The plain callsign is asked for whatever its remarks say; no portable one is.
+    EXPECT_EQ(standin->requestedCallsigns(), (Calls{"JA1AAA"}));
+    EXPECT_EQ(column(program, colFoundCode), (Texts{L"100101", L"1002", L"1203", L"", L"", L"2501", L""}));
+    EXPECT_EQ(column(program, colLicenceAddress),
+              (Texts{L"東京都千代田区", L"東京都八王子市", L"千葉県市川市", L"", L"", L"大阪府大阪市北区", L""}));
+    EXPECT_EQ(column(program, colGround),
+              (Texts{L"", L"Remarks1: JCC#1002", L"Remarks2: 千葉県市川市移動", L"2 通りに読める", L"エリア外",
+                     L"Remarks1: ＪＣＣ＃２５０１", L"マスターになし"}));
+    EXPECT_EQ(marks(program), (std::vector<bool>{true, true, true, false, false, true, false}));
+    ASSERT_TRUE(program.enabled(L"Button2"));
+
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+
+    auto expected = before;
+    expected[0].qth = sjis("東京都千代田区");
+    expected[0].code = "100101";
+    expected[1].qth = sjis("東京都八王子市");
+    expected[1].code = "1002";
+    expected[2].qth = sjis("千葉県市川市");
+    expected[2].code = "1203";
+    expected[5].qth = sjis("大阪府大阪市北区");
+    expected[5].code = "2501";
+    EXPECT_EQ(folder.contacts(), expected);
+    EXPECT_EQ(program.cell(1, colQth), L"東京都八王子市");
+    EXPECT_EQ(program.cell(1, colCode), L"1002");
+}
