@@ -26,6 +26,15 @@ const int kContacts = sized(600, 12);
 
 std::string sjis(const char* utf8) { return tokoroya::text::utf8ToSjis(utf8); }
 
+// JA1AAA, JA1AAB, ...: a station of its own for every contact.
+std::string callsign(int contact)
+{
+    std::string call = "JA1A";
+    call += static_cast<char>('A' + contact / 26 % 26);
+    call += static_cast<char>('A' + contact % 26);
+    return call;
+}
+
 // The remarks of a contest day: plain stations with and without notes, and
 // portable ones with each form of note.
 std::vector<hamlog::LogContact> contestDay()
@@ -46,10 +55,8 @@ std::vector<hamlog::LogContact> contestDay()
     std::vector<hamlog::LogContact> contacts;
     for (int i = 0; i < kContacts; ++i) {
         const Kind& kind = kinds[i % std::size(kinds)];
-        hamlog::LogContact contact = tokoroya::test::plainContact(
-            "JA1A" + std::string(1, static_cast<char>('A' + i / 26 % 26)) + std::string(1, static_cast<char>('A' + i % 26))
-                + kind.suffix,
-            "24/05/01", std::to_string(1000 + i % 1400) + "J");
+        hamlog::LogContact contact =
+            tokoroya::test::plainContact(callsign(i) + kind.suffix, "24/05/01", std::to_string(1000 + i % 1400) + "J");
         contact.remarks1 = sjis(kind.remarks1);
         contact.remarks2 = sjis(kind.remarks2);
         contacts.push_back(std::move(contact));

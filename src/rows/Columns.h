@@ -59,7 +59,7 @@ inline constexpr std::array<ColumnSpec, kColumnCount> kColumns{{
     {colRemarks1, L"Remarks1", 300},
     {colRemarks2, L"Remarks2", 300},
     {colFlag, L"Flag", 54},
-    {colGround, L"根拠", 150},
+    {colGround, L"根拠", 180},
 }};
 
 // Row flag word, shown in colFlag as "%04X".

@@ -63,6 +63,8 @@ const ReadCase kReadCases[] = {
     {"SecondLetterNotPower", "12005AB", {}},
     // "カ" is 83 4A: its trail byte reads as "J" byte-wise.
     {"LabelNeverStartsOnATrailByte", "カCG12005", {}},
+    // "ヨ" is 83 88 and "ﾚ" DA: with "動" they hold the bytes of "移動" from the trail byte on.
+    {"IdoNeverStartsOnATrailByte", "千葉県ヨﾚ動", {}},
     {"NoNote", "QSL via bureau", {}},
 };
 
