@@ -43,7 +43,7 @@ std::wstring journalFailedDuringTakeBack(int putBack)
 
 std::wstring refusedDuringTakeBack(int putBack)
 {
-    return L" ログへの書き込みが拒否されたため、元に戻すを中止しました。  戻した件数 " + count(putBack)
+    return L" ログに書き込めないため、元に戻すを中止しました。  戻した件数 " + count(putBack)
            + L"  （ HAMLOG を終了してから、もう一度押してください ）";
 }
 
@@ -85,21 +85,23 @@ WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const QslReplacement&
     return plan;
 }
 
+// The lines are short: a message box wraps a long one wherever it runs out
+// of room.
 std::wstring writeBackQuestion(const WriteBackPlan& plan)
 {
-    std::wstring question = L"ログを更新しますか？\n\n";
+    std::wstring question = L"ログを更新しますか？\n";
     if (plan.rows == 0)
-        question += L"チェックのある交信がないため、ログは変わりません。";
+        question += L"\nチェックのある交信はありません。\nログは変わりません。";
     else
-        question += L"チェックのある " + count(plan.rows) + L" 件の交信の QTH 欄と Code 欄を書き換えます。";
+        question += L"\nチェックのある " + count(plan.rows) + L" 件の交信の\nQTH 欄と Code 欄を書き換えます。";
     if (plan.qslRows > 0)
-        question += L"\nそのうち「【免許情報なし】」の " + count(plan.qslRows) + L" 件は、QSL 欄の " + plan.qslFrom
+        question += L"\nそのうち「【免許情報なし】」の " + count(plan.qslRows) + L" 件は、\nQSL 欄の " + plan.qslFrom
                     + L" を " + plan.qslTo + L" に置き換えます。";
     if (plan.busyRows > 0)
-        question += L"\n「≪混み合っている≫」の " + count(plan.busyRows) + L" 件は書き換えず、チェックを外します。";
+        question += L"\n「≪混み合っている≫」の " + count(plan.busyRows) + L" 件は、\n書き換えずにチェックを外します。";
     if (plan.rows > 0)
-        question += L"\n一覧を出した後に HAMLOG で変更された交信は、書き換えません。"
-                    L"\n\n書き換える前に、ログを Tokoroya-backup フォルダーにコピーします。";
+        question += L"\n一覧を出した後に変わった交信は書き換えません。"
+                    L"\n\n書き換える前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
     return question;
 }
 

@@ -21,9 +21,9 @@ namespace tokoroya::writeback {
 // The journal cannot be opened: another program holds it, or it cannot be
 // made. Nothing is written then.
 inline constexpr std::wstring_view kJournalNotOpenedStatus =
-    L" 更新記録 Tokoroya-journal.csv が開けないため、ログを更新しませんでした。 （ Excel などを閉じてください ）";
+    L" 更新記録 Tokoroya-journal.csv が開けないため、ログを更新しませんでした。 （ 開いている Excel などを閉じてください ）";
 inline constexpr std::wstring_view kJournalNotOpenedForTakeBackStatus =
-    L" 更新記録 Tokoroya-journal.csv が開けないため、元に戻しませんでした。 （ Excel などを閉じてください ）";
+    L" 更新記録 Tokoroya-journal.csv が開けないため、元に戻しませんでした。 （ 開いている Excel などを閉じてください ）";
 
 // No copy of the log could be made; nothing is written then.
 inline constexpr std::wstring_view kBackupFailedStatus =
@@ -43,7 +43,7 @@ inline constexpr std::wstring_view kNothingToTakeBackStatus =
 
 // The log cannot be opened for the take-back.
 inline constexpr std::wstring_view kLogNotOpenedStatus =
-    L" データベースが開けないため、元に戻しませんでした。 （ HAMLOG を終了してから押してください ）";
+    L" データベースが開けないため、元に戻しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）";
 
 // --- a run stopped half-way, with what it had done ----------------------------
 

@@ -128,18 +128,20 @@ std::optional<TakeBackOffer> takeBackOffer(const std::string& folder)
     return TakeBackOffer{plan->number, text::sjisToWide(plan->ranAt), plan->writtenCount, plan->putBackCount};
 }
 
+// The lines are short: a message box wraps a long one wherever it runs out
+// of room.
 std::wstring takeBackQuestion(const TakeBackOffer& offer)
 {
     const std::wstring written = std::to_wstring(offer.writtenCount);
     std::wstring question = offer.ranAt + L" のログ更新を元に戻しますか？\n\n";
     if (offer.putBackCount > 0)
-        question += L"そのとき書き換えた " + written + L" 件のうち、まだ戻していない "
-                    + std::to_wstring(offer.writtenCount - offer.putBackCount) + L" 件の交信の\n"
-                    + L"QTH・Code・QSL を、書き換える前の値に戻します。";
+        question += L"そのとき書き換えた " + written + L" 件のうち、\nまだ戻していない "
+                    + std::to_wstring(offer.writtenCount - offer.putBackCount) + L" 件の交信の\n";
     else
-        question += L"そのとき書き換えた " + written + L" 件の交信の QTH・Code・QSL を、書き換える前の値に戻します。";
-    return question + L"\nログ更新の後に変更された交信は、そのままにします。"
-           + L"\n\n戻す前に、ログを Tokoroya-backup フォルダーにコピーします。";
+        question += L"そのとき書き換えた " + written + L" 件の交信の\n";
+    return question + L"QTH・Code・QSL を、書き換える前の値に戻します。"
+           + L"\nその後に変更された交信は、そのままにします。"
+           + L"\n\n戻す前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
 }
 
 TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& folder, int writeBack,

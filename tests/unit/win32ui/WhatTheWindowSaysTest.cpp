@@ -130,14 +130,19 @@ TEST_P(StatusLines, EveryAddedLineFitsTheStatusBarAtTheWindowsFirstSize)
     const HWND bar = statusBar();
     ASSERT_NE(bar, nullptr);
     RECT client{};
-    GetClientRect(bar, &client);
-    ASSERT_EQ(client.right, scaleToDpi(kFirstClientWidth, dpi)) << "the bar spans the window at its first size";
+    RECT bottom{};
+    GetClientRect(window_, &client);
+    GetClientRect(bar, &bottom);
+    ASSERT_EQ(bottom.right, client.right) << "the bar spans the window";
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)), sizeof font, &font);
     ASSERT_EQ(font.lfHeight, -scaleToDpi(13, dpi)) << "the bar's font is the window's, at this DPI";
 
-    const int room = client.right - 2 * (GetSystemMetrics(SM_CXEDGE) + scaleToDpi(kTextInset, dpi));
-    std::printf("status bar at %d DPI: %d pixels for the text, font %s\n", dpi, room,
+    // The window at 144 DPI is wider than the test display, which then holds
+    // a little less of it: the room is that of the bar at the first size.
+    const int room =
+        scaleToDpi(kFirstClientWidth, dpi) - 2 * (GetSystemMetrics(SM_CXEDGE) + scaleToDpi(kTextInset, dpi));
+    std::printf("status bar at %d DPI: %d pixels for the text (%d shown), font %s\n", dpi, room, static_cast<int>(bottom.right),
                 text::wideToUtf8(font.lfFaceName).c_str());
     for (const writeback::AddedText& line : writeback::addedStatusLines()) {
         const int width = textWidth(bar, line.text);
@@ -149,7 +154,7 @@ TEST_P(StatusLines, EveryAddedLineFitsTheStatusBarAtTheWindowsFirstSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, StatusLines, ::testing::Values(96, 144),
-                         [](const ::testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& dpi) { return "At" + std::to_string(dpi.param); });
 
 // Finds the confirmation box of this process while the window's thread sits
 // in it, measures each line of its text in the box's own font, and closes it

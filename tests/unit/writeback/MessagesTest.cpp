@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
 #include "text/Codec.h"
@@ -68,41 +68,38 @@ TEST_P(WriteBackQuestion, SaysWhatOkWillDo)
 }
 
 const std::wstring kAsked = L"ログを更新しますか？\n\n";
-const std::wstring kNotChanged = L"\n一覧を出した後に HAMLOG で変更された交信は、書き換えません。";
-const std::wstring kCopied = L"\n\n書き換える前に、ログを Tokoroya-backup フォルダーにコピーします。";
+const std::wstring kTheseRows = L" 件の交信の\nQTH 欄と Code 欄を書き換えます。";
+const std::wstring kNotChanged = L"\n一覧を出した後に変わった交信は書き換えません。";
+const std::wstring kCopied = L"\n\n書き換える前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
+const std::wstring kNone = L"チェックのある交信はありません。\nログは変わりません。";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteBackQuestion,
     ::testing::Values(
-        QuestionCase{"Rows", {12, 0, L"J", L"N", 0},
-                     kAsked + L"チェックのある 12 件の交信の QTH 欄と Code 欄を書き換えます。" + kNotChanged + kCopied},
+        QuestionCase{"Rows", {12, 0, L"J", L"N", 0}, kAsked + L"チェックのある 12" + kTheseRows + kNotChanged + kCopied},
         QuestionCase{"RowsAndQsl", {12, 3, L"J", L"N", 0},
-                     kAsked + L"チェックのある 12 件の交信の QTH 欄と Code 欄を書き換えます。"
-                         + L"\nそのうち「【免許情報なし】」の 3 件は、QSL 欄の J を N に置き換えます。" + kNotChanged
+                     kAsked + L"チェックのある 12" + kTheseRows
+                         + L"\nそのうち「【免許情報なし】」の 3 件は、\nQSL 欄の J を N に置き換えます。" + kNotChanged
                          + kCopied},
         QuestionCase{"RowsAndBusy", {1, 0, L"J", L"N", 2},
-                     kAsked + L"チェックのある 1 件の交信の QTH 欄と Code 欄を書き換えます。"
-                         + L"\n「≪混み合っている≫」の 2 件は書き換えず、チェックを外します。" + kNotChanged + kCopied},
-        QuestionCase{"Nothing", {0, 0, L"J", L"N", 0},
-                     kAsked + L"チェックのある交信がないため、ログは変わりません。"},
+                     kAsked + L"チェックのある 1" + kTheseRows
+                         + L"\n「≪混み合っている≫」の 2 件は、\n書き換えずにチェックを外します。" + kNotChanged + kCopied},
+        QuestionCase{"Nothing", {0, 0, L"J", L"N", 0}, kAsked + kNone},
         QuestionCase{"OnlyBusy", {0, 0, L"J", L"N", 1},
-                     kAsked + L"チェックのある交信がないため、ログは変わりません。"
-                         + L"\n「≪混み合っている≫」の 1 件は書き換えず、チェックを外します。"}),
-    [](const ::testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.what); });
+                     kAsked + kNone + L"\n「≪混み合っている≫」の 1 件は、\n書き換えずにチェックを外します。"}),
+    [](const ::testing::TestParamInfo<QuestionCase>& c) { return std::string(c.param.what); });
 
 TEST(TakeBackQuestion, NamesTheWriteBackItsCountAndTheCopy)
 {
+    const std::wstring after = L"QTH・Code・QSL を、書き換える前の値に戻します。\n"
+                               L"その後に変更された交信は、そのままにします。\n\n"
+                               L"戻す前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
     EXPECT_EQ(takeBackQuestion(TakeBackOffer{3, L"2026/12/17 09:30:15", 12, 0}),
               L"2026/12/17 09:30:15 のログ更新を元に戻しますか？\n\n"
-              L"そのとき書き換えた 12 件の交信の QTH・Code・QSL を、書き換える前の値に戻します。\n"
-              L"ログ更新の後に変更された交信は、そのままにします。\n\n"
-              L"戻す前に、ログを Tokoroya-backup フォルダーにコピーします。");
+              L"そのとき書き換えた 12 件の交信の\n" + after);
     EXPECT_EQ(takeBackQuestion(TakeBackOffer{3, L"2026/12/17 09:30:15", 12, 5}),
               L"2026/12/17 09:30:15 のログ更新を元に戻しますか？\n\n"
-              L"そのとき書き換えた 12 件のうち、まだ戻していない 7 件の交信の\n"
-              L"QTH・Code・QSL を、書き換える前の値に戻します。\n"
-              L"ログ更新の後に変更された交信は、そのままにします。\n\n"
-              L"戻す前に、ログを Tokoroya-backup フォルダーにコピーします。");
+              L"そのとき書き換えた 12 件のうち、\nまだ戻していない 7 件の交信の\n" + after);
 }
 
 std::wstring guide()

@@ -122,9 +122,9 @@ TEST_F(TakeBack, AfterAWriteBackItGivesTheLogBackByteForByteAndSaysSo)
     const auto& box = window.application().confirmations().back();
     EXPECT_EQ(box.caption, L"確認");
     const std::wstring asked = L" のログ更新を元に戻しますか？\n\n"
-                               L"そのとき書き換えた 6 件の交信の QTH・Code・QSL を、書き換える前の値に戻します。\n"
-                               L"ログ更新の後に変更された交信は、そのままにします。\n\n"
-                               L"戻す前に、ログを Tokoroya-backup フォルダーにコピーします。";
+                               L"そのとき書き換えた 6 件の交信の\nQTH・Code・QSL を、書き換える前の値に戻します。\n"
+                               L"その後に変更された交信は、そのままにします。\n\n"
+                               L"戻す前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
     EXPECT_TRUE(box.text.ends_with(asked)) << text::wideToUtf8(box.text);
     EXPECT_EQ(box.text.size(), std::wstring(L"2026/12/17 10:00:00").size() + asked.size());
 
@@ -173,7 +173,7 @@ TEST_F(TakeBack, EscStopsBetweenRecordsAndTheNextTakeBackGoesOnWithTheRest)
     EXPECT_TRUE(window.button(4).enabled());
 
     ASSERT_TRUE(clickButton4());
-    EXPECT_NE(window.application().confirmations().back().text.find(L"書き換えた 6 件のうち、まだ戻していない 4 件の交信"), std::wstring::npos);
+    EXPECT_NE(window.application().confirmations().back().text.find(L"書き換えた 6 件のうち、\nまだ戻していない 4 件の交信"), std::wstring::npos);
     expectStatus(L"  【 元に戻す終了  件数 4 】");
     EXPECT_EQ(window.logBytes(), logBefore);
     EXPECT_FALSE(window.button(4).enabled());
@@ -194,7 +194,7 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
     // Records are put back newest first: 8, 5, 4, ...; record 4 is refused.
     window.setLibrarySetting("HAMLOG50_FAIL", "THW_update:4");
     ASSERT_TRUE(clickButton4());
-    EXPECT_EQ(window.status(), L" ログへの書き込みが拒否されたため、元に戻すを中止しました。  戻した件数 2  "
+    EXPECT_EQ(window.status(), L" ログに書き込めないため、元に戻すを中止しました。  戻した件数 2  "
                                L"（ HAMLOG を終了してから、もう一度押してください ）");
     EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2);
     EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);

@@ -42,9 +42,9 @@ const std::wstring kNoLicence = L"【免許情報なし】";
 const std::wstring kBusy = L"≪混み合っている≫";
 // The six checked rows of the list, no QSL to replace.
 const std::wstring kConfirmText = L"ログを更新しますか？\n\n"
-                                  L"チェックのある 6 件の交信の QTH 欄と Code 欄を書き換えます。\n"
-                                  L"一覧を出した後に HAMLOG で変更された交信は、書き換えません。\n\n"
-                                  L"書き換える前に、ログを Tokoroya-backup フォルダーにコピーします。";
+                                  L"チェックのある 6 件の交信の\nQTH 欄と Code 欄を書き換えます。\n"
+                                  L"一覧を出した後に変わった交信は書き換えません。\n\n"
+                                  L"書き換える前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
 
 std::wstring progress(int checked, int written)
 {
