@@ -332,7 +332,9 @@ TEST_F(WindowTest, KeyboardFocusMovesThroughTheControlsInTheirOrderThenToTheList
                                          L"Edit1", L"Edit2", L"Button3", L"CheckBox6", L"CheckBox7", L"ListView1"}));
 }
 
-TEST_F(WindowTest, ConstructionPrimesBothPickersAndTheListingFindsNoLibraryYet)
+// The pickers hold a valid date from the start, and nothing is listed
+// before FormCreate runs the first listing: no status line, no library.
+TEST_F(WindowTest, ConstructionGivesBothPickersADateAndListsNothing)
 {
     test::installStandin(folder.path()); // even beside the program: not bound before FormCreate
     const ui::Date before = todayUtc();
@@ -343,7 +345,7 @@ TEST_F(WindowTest, ConstructionPrimesBothPickersAndTheListingFindsNoLibraryYet)
         const ui::Date date = control<headless::DatePicker>(picker).date();
         EXPECT_TRUE(date == before || date == after);
     }
-    EXPECT_EQ(status(), kLibraryUnusable);
+    EXPECT_EQ(status(), L"");
     EXPECT_FALSE(libraryBound());
     EXPECT_EQ(list().columnCount(), 0);
     EXPECT_EQ(list().itemCount(), 0);
