@@ -53,7 +53,11 @@ void TForm1::writeBack()
         application_.setProgressError();
     else
         application_.clearProgress();
-    Button2->setEnabled(false);
+    // After a journal or a copy that failed nothing was changed and the
+    // marks are as they were: the advice to press again can be followed.
+    const bool pressAgain =
+        end == writeback::WriteBackEnd::NotBackedUp || end == writeback::WriteBackEnd::NotJournaled;
+    Button2->setEnabled(pressAgain && rows_.checkedCount() > 0);
     refreshTakeBack();
 }
 

@@ -2,13 +2,18 @@
 // "元に戻す": the newest write-back not yet taken back is undone record by
 // record, newest first, through the log library. A record gets back what it
 // held before only while it still holds the contact and exactly what the
-// write-back wrote; a record changed since is left alone and counted.
+// write-back wrote; a record changed since is left alone and counted, and
+// one that holds what it held before (put back already, or the change
+// never happened) needs nothing. Each record's line is on the disk before
+// the record is put back.
 // Before the first record the journal is opened and the log copied, as for
 // the write-back; every record put back gets its line in the journal, and
 // a take-back that went through every record marks the write-back as
-// taken back. A take-back is never itself taken back.
+// taken back, unless lines of it can no longer be read. A take-back is
+// never itself taken back.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "loglib/LogLibrary.h"
 #include "rows/Counters.h"
@@ -31,6 +36,10 @@ struct TakeBackOffer {
     int putBackCount = 0;  // of those, already put back by a take-back that was stopped
 };
 
+// The status line when "元に戻す" finds nothing to take back.
+inline constexpr std::wstring_view kNothingToTakeBackStatus =
+    L" 元に戻せるログ更新が更新記録（Tokoroya-journal.csv）にありません";
+
 // The write-back "元に戻す" would take back now in the log in `folder`, or
 // nullopt when the journal holds none.
 std::optional<TakeBackOffer> takeBackOffer(const std::string& folder);
@@ -49,6 +58,7 @@ struct TakeBackResult {
     TakeBackEnd end = TakeBackEnd::Failed;
     int putBack = 0;     // records put back in this run
     int leftAlone = 0;   // records changed since the write-back (or no longer readable), left alone
+    int unreadable = 0;  // lines of the write-back that can no longer be read; it stays on offer
     std::wstring failure;  // the status line of a failure
 };
 

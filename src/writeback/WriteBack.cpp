@@ -14,6 +14,14 @@
 namespace tokoroya::writeback {
 namespace {
 
+std::wstring finishedStatus(const rows::Counters& counters, int written, int unchanged)
+{
+    std::wstring status = counters.text() + L"  【 更新終了  件数 " + std::to_wstring(written) + L" 】";
+    if (unchanged > 0)
+        status += L"  ≪ 同じ内容のため変更なし " + std::to_wstring(unchanged) + L" 件 ≫";
+    return status;
+}
+
 // How one row went.
 enum class RowEnd { PassedOver, ReachedUpdate, NotJournaled };
 
@@ -45,7 +53,7 @@ public:
             if (end == RowEnd::ReachedUpdate && host_.closeRequested())
                 return WriteBackEnd::Closing;
         }
-        host_.showStatus(counters_.text() + L"  【 更新終了  件数 " + std::to_wstring(writtenCount_) + L" 】");
+        host_.showStatus(finishedStatus(counters_, writtenCount_, unchangedCount_));
         return WriteBackEnd::Finished;
     }
 
@@ -78,12 +86,21 @@ private:
         if (newQsl)
             loglib::writeQsl(block, *newQsl);
 
-        if (!record_.update()) {
-            host_.processMessages();
-            return RowEnd::ReachedUpdate;
-        }
         const std::string writtenQsl = newQsl ? *newQsl : logged->qsl;
-        const bool journaled = journal_.append(JournalEntry{
+        std::optional<std::string> shownQsl;
+        if (newQsl && *newQsl != logged->qsl)
+            shownQsl = *newQsl;
+        // A record that would stay as it is is no change: nothing to
+        // journal, to write or to take back.
+        if (ChangedFields{*writtenQth, writtenCode, writtenQsl} == ChangedFields{logged->qth, logged->code, logged->qsl}) {
+            rows_.setWritten(row, *writtenQth, std::move(writtenCode), std::move(shownQsl));
+            ++unchangedCount_;
+            return RowEnd::PassedOver;
+        }
+
+        // The change is named in the journal, on the disk, before the
+        // library is asked to make it.
+        JournalEntry change{
             .writtenAt = readableStamp(localTimeNow()),
             .kind = JournalKind::Written,
             .recordNumber = listed.recordNumber,
@@ -94,14 +111,20 @@ private:
             .after = {*writtenQth, writtenCode, writtenQsl},
             .writeBack = number_,
             .copy = copy_,
-        });
-        std::optional<std::string> shownQsl;
-        if (newQsl && *newQsl != logged->qsl)
-            shownQsl = *newQsl;
+        };
+        if (!journal_.append(change))
+            return RowEnd::NotJournaled;
+        if (!record_.update()) {
+            // Should this line not reach the disk either, the record itself
+            // shows the take-back that nothing was changed.
+            change.writtenAt = readableStamp(localTimeNow());
+            change.kind = JournalKind::NotMade;
+            journal_.append(change);
+            host_.processMessages();
+            return RowEnd::ReachedUpdate;
+        }
         rows_.setWritten(row, *writtenQth, std::move(writtenCode), std::move(shownQsl));
         ++writtenCount_;
-        if (!journaled)
-            return RowEnd::NotJournaled;
         host_.showStatus(counters_.text() + L"   更新中...  件数 " + std::to_wstring(writtenCount_));
         host_.processMessages();
         return RowEnd::ReachedUpdate;
@@ -115,6 +138,7 @@ private:
     const rows::Counters& counters_;
     WriteBackHost& host_;
     std::int32_t writtenCount_ = 0;
+    std::int32_t unchangedCount_ = 0;
 };
 
 bool anyRowChecked(const rows::ContactRows& rows)
@@ -139,7 +163,7 @@ WriteBackEnd openAndWrite(const loglib::LogLibrary& library, const std::string& 
         return WriteBackEnd::NotOpened;
     }
     if (!journal) {
-        host.showStatus(counters.text() + L"  【 更新終了  件数 0 】");
+        host.showStatus(finishedStatus(counters, 0, 0));
         return WriteBackEnd::Finished;
     }
     WriteBack run(*journal, copy, *log, rows, counters, host);
@@ -180,6 +204,10 @@ WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::stri
         return WriteBackEnd::Closing;
     }
     if (backup.end == BackupEnd::Failed) {
+        if (!logOpens(library, folder)) {
+            host.showStatus(std::wstring(kLogHeldStatus));
+            return WriteBackEnd::NotBackedUp;
+        }
         host.showStatus(std::wstring(kBackupFailedStatus));
         return WriteBackEnd::NotBackedUp;
     }

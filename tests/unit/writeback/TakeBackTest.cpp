@@ -194,12 +194,16 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
     ASSERT_TRUE(clickButton4());
     EXPECT_EQ(window.status(), L" ログへの書き込みが拒否されたため、元に戻すを中止しました。 "
                                L"（ HAMLOG を終了してから、もう一度押すと残りを戻します ）  戻した件数 2");
-    EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2);
+    // Record 4's line came before the library was asked; the refusal follows it.
+    EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 3);
+    EXPECT_EQ(linesWith(journalLines(window.folder()), ",書込失敗,1,"), 1);
     EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);
     EXPECT_TRUE(window.button(4).enabled());
 
     window.setLibrarySetting("HAMLOG50_FAIL", "");
     ASSERT_TRUE(clickButton4());
+    EXPECT_NE(window.application().confirmations().back().text.find(L"（6 件、うち 2 件は戻し済み）"), std::wstring::npos);
+    expectStatus(L"  【 元に戻す終了  件数 4 】");
     EXPECT_EQ(window.logBytes(), logBefore);
 }
 
