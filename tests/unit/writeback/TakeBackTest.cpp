@@ -73,6 +73,9 @@ protected:
     {
         window.writeLogFromFixture("writeback/log.csv");
         window.writeMasterFromFixture("coderes/master.csv");
+        // The stand-in refuses and reports a change the journal does not
+        // name before it is asked to make it.
+        window.setLibrarySetting("HAMLOG50_JOURNAL_CHECK", unjournaledReport().string());
         window.installLibrary();
         window.open();
         EXPECT_FALSE(window.button(4).enabled()) << "no journal yet";
@@ -92,6 +95,13 @@ protected:
         ASSERT_NE(window.logBytes(), logBefore);
         logWritten = window.logBytes();
     }
+
+    void TearDown() override
+    {
+        EXPECT_FALSE(std::filesystem::exists(unjournaledReport())) << tokoroya::test::readFile(unjournaledReport());
+    }
+
+    std::filesystem::path unjournaledReport() { return window.folder() / "unjournaled.txt"; }
 
     // The status line is the counts the user sees on the next mark, then
     // `afterCounts`.

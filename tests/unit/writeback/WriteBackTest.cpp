@@ -138,14 +138,24 @@ std::vector<std::string> journalLines(const std::filesystem::path& folder)
     return std::vector<std::string>(lines.begin() + 1, lines.end());
 }
 
+// Where the log library stand-in reports a change the journal did not name
+// before it was asked to make it.
+std::filesystem::path unjournaledReport(WorkflowWindow& w) { return w.folder() / "unjournaled.txt"; }
+
 class WriteBack : public ::testing::Test {
 protected:
     void SetUp() override { prepare(window); }
+    void TearDown() override
+    {
+        EXPECT_FALSE(std::filesystem::exists(unjournaledReport(window)))
+            << tokoroya::test::readFile(unjournaledReport(window));
+    }
 
     static void prepare(WorkflowWindow& w, int qthWidth = hamlog::kDefaultQthWidth, bool tracing = false)
     {
         w.writeLogFromFixture("writeback/log.csv", qthWidth);
         w.writeMasterFromFixture("coderes/master.csv");
+        w.setLibrarySetting("HAMLOG50_JOURNAL_CHECK", unjournaledReport(w).string());
         if (tracing)
             w.installTracingLibrary();
         else
