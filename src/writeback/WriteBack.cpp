@@ -159,8 +159,8 @@ WriteBackEnd openAndWrite(const loglib::LogLibrary& library, const std::string& 
     auto log = loglib::LogSession::open(library.api(), folder);
     if (!log) {
         removeCopy(folder, copy);
-        host.showStatus(std::wstring(loglib::message::kDatabaseNotOpened));
-        return WriteBackEnd::NotOpened;
+        host.showStatus(std::wstring(kLogHeldStatus));
+        return WriteBackEnd::LogHeld;
     }
     if (!journal) {
         host.showStatus(finishedStatus(counters, 0, 0));
@@ -206,7 +206,7 @@ WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::stri
     if (backup.end == BackupEnd::Failed) {
         if (!logOpens(library, folder)) {
             host.showStatus(std::wstring(kLogHeldStatus));
-            return WriteBackEnd::NotBackedUp;
+            return WriteBackEnd::LogHeld;
         }
         host.showStatus(std::wstring(kBackupFailedStatus));
         return WriteBackEnd::NotBackedUp;

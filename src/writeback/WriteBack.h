@@ -26,7 +26,9 @@ inline constexpr std::wstring_view kLogHeldStatus =
 
 enum class WriteBackEnd {
     Finished,       // every checked row was tried; the final status line is shown
-    NotOpened,      // the log could not be opened; the status line says so
+    NotOpened,      // the library is unusable or the folder too long for it; the status line says so
+    LogHeld,        // the log is missing or HAMLOG holds it: nothing was written; the status line says
+                    // so, and another press may succeed
     NotBackedUp,    // no backup of the log could be made: nothing was written; the status line says so
     NotJournaled,   // the journal could not be opened (nothing was written) or a change could not be
                     // journaled (the run stopped before making it); the status line says so

@@ -217,6 +217,34 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
     EXPECT_EQ(window.logBytes(), logBefore);
 }
 
+// A line a spreadsheet or a hand made unreadable: what can be read is put
+// back, and the write-back stays on offer rather than being marked done.
+TEST_F(TakeBack, ALineThatCanNoLongerBeReadKeepsTheWriteBackOnOffer)
+{
+    const auto journal = window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    std::string text = tokoroya::test::readFile(journal);
+    text.replace(text.find(",HEX:") + 5, 1, "Z");
+    tokoroya::test::writeFile(journal, text);
+
+    ASSERT_TRUE(clickButton4());
+    expectStatus(L"  【 元に戻す終了  件数 5 】  ≪ 読めない行 1 件のため未完了 ≫");
+    EXPECT_EQ(linesWith(journalLines(window.folder()), "元に戻す完了"), 0);
+    EXPECT_TRUE(window.button(4).enabled());
+}
+
+// The journal went since the button was set: the click says so.
+TEST_F(TakeBack, WithNothingLeftToTakeBackTheClickSaysSo)
+{
+    std::filesystem::remove(window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv");
+    ASSERT_TRUE(window.button(4).enabled());
+    const std::size_t asked = window.application().confirmations().size();
+    ASSERT_TRUE(clickButton4());
+    EXPECT_EQ(window.status(), L" 元に戻せるログ更新が更新記録（Tokoroya-journal.csv）にありません");
+    EXPECT_EQ(window.application().confirmations().size(), asked);
+    EXPECT_FALSE(window.button(4).enabled());
+    EXPECT_EQ(window.logBytes(), logWritten);
+}
+
 TEST_F(TakeBack, ALogThatCannotBeOpenedPutsNothingBackAndLeavesNoCopy)
 {
     window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");

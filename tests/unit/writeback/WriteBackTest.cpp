@@ -567,15 +567,31 @@ TEST_F(WriteBack, AnEmptyAddressNeverWipesAStoredQthAndACodeFollowsItsQth)
     EXPECT_TRUE(journaled) << "the old Code is in the journal";
 }
 
-TEST_F(WriteBack, AFailedOpeningWritesNothingAndDisablesButton2)
+// A log that HAMLOG holds (the library cannot open it) or that is missing
+// (the copy fails too): the advice is HAMLOG's, and the press can be made
+// again.
+TEST_F(WriteBack, ALogHeldOrMissingWritesNothingAndTellsToCloseHamlog)
 {
+    const std::wstring closeHamlog = L" データベースが開けません  （ HAMLOG を終了してから、もう一度押してください ）";
     const std::string before = window.logBytes();
     setFound(window, 0, L"東京都千代田区", L"100101");
     window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
     clickButton2(window);
-    EXPECT_EQ(window.status(), L" データベースが開けません");
+    EXPECT_EQ(window.status(), closeHamlog);
     EXPECT_EQ(window.logBytes(), before);
-    EXPECT_FALSE(window.button(2).enabled());
+    EXPECT_TRUE(backupsIn(window.folder()).empty());
+    EXPECT_TRUE(window.button(2).enabled());
+
+    window.setLibrarySetting("HAMLOG50_FAIL", "");
+    const auto log = window.folder() / "HAMLOG.hdb";
+    std::filesystem::rename(log, window.folder() / "moved.hdb");
+    clickButton2(window);
+    EXPECT_EQ(window.status(), closeHamlog);
+    EXPECT_TRUE(window.button(2).enabled());
+
+    std::filesystem::rename(window.folder() / "moved.hdb", log);
+    clickButton2(window);
+    EXPECT_EQ(window.status(), finished(kCheckedRows, 1, kCheckedRows - 1));
 }
 
 TEST_F(WriteBack, CommandsDuringTheRunAreRefused)
