@@ -25,6 +25,10 @@ std::optional<WriteBackToTakeBack> writeBackToTakeBack(const std::vector<Journal
         run.number = entry.writeBack;
         switch (entry.kind) {
         case JournalKind::Written:
+            // An earlier version journaled records it wrote unchanged:
+            // they are no change to take back.
+            if (entry.before == entry.after)
+                break;
             if (run.ranAt.empty())
                 run.ranAt = entry.writtenAt;
             run.toPutBack.push_back(entry);

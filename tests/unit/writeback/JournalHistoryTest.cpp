@@ -154,6 +154,12 @@ TEST(WriteBackToTakeBack, NothingWhenEveryWriteBackIsTakenBack)
     EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), putBack(1, 4), takenBack(1)}));
     EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), takenBack(1), written(2, 5, "b"), takenBack(2)}));
     EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), notMade(written(1, 4, "a"))}));
+    // An earlier version journaled a repeated write-back's records unchanged.
+    JournalEntry unchanged = written(2, 4, "b");
+    unchanged.before = unchanged.after;
+    const auto repeated = writeBackToTakeBack({written(1, 4, "a"), unchanged});
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated->number, 1);
 }
 
 TEST(NextWriteBackNumber, FollowsTheHighestNamed)
