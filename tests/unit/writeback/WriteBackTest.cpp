@@ -4,6 +4,12 @@
 // into the rows by the test.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -741,6 +747,45 @@ TEST_F(WriteBack, OnlyARunThatWritesMakesTheOldestCopyGo)
     EXPECT_EQ(backupsIn(window.folder()).size(), static_cast<std::size_t>(writeback::kBackupsKept));
     EXPECT_FALSE(std::filesystem::exists(oldest));
 }
+
+#ifndef _WIN32
+// The journal can take no more lines after the second change (as on a full
+// disk; here the process may write no file beyond the journal's size): the
+// third change, which it could not name, is not made, and the run stops
+// saying how many were.
+TEST_F(WriteBack, AChangeTheJournalCannotNameIsNotMadeAndTheRunStops)
+{
+    const auto contacts = window.readLog();
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(window, row, L"東京都千代田区", L"100101");
+    const auto journal = window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    afterRowsWritten(window, 2, [&] {
+        const rlimit full{static_cast<rlim_t>(std::filesystem::file_size(journal)), before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+    });
+    clickButton2(window);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(window.status(), writeback::journalFailedStatus(2));
+    EXPECT_EQ(journalLines(window.folder()).size(), 2u);
+    const auto after = window.readLog();
+    for (std::size_t record = 0; record < after.size(); ++record) {
+        const bool changed = record < 2;
+        EXPECT_EQ(after[record].qth == sjis("東京都千代田区"), changed) << "record " << record + 1;
+        if (!changed) {
+            EXPECT_EQ(after[record], contacts[record]) << "record " << record + 1;
+        }
+    }
+    EXPECT_TRUE(window.button(2).enabled()) << "another press goes on with the rest";
+    const auto offer = writeback::takeBackOffer(window.folder().string() + "/");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->writtenCount, 2);
+}
+#endif
 
 TEST_F(WriteBack, AJournalThatCannotBeOpenedStopsTheRunBeforeTheCopyAndAnyWrite)
 {
