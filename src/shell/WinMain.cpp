@@ -78,9 +78,10 @@ std::wstring mutexNameFor(const std::wstring& folder)
         hash ^= static_cast<std::uint16_t>(unit);
         hash *= 1099511628211ull;
     }
-    wchar_t digits[17];
-    swprintf(digits, 17, L"%016llX", static_cast<unsigned long long>(hash));
-    return L"Local\\Tokoroya-" + std::wstring(digits);
+    std::wstring name = L"Local\\Tokoroya-";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name += L"0123456789ABCDEF"[(hash >> shift) & 0xF];
+    return name;
 }
 
 // The main window of another program started from `folder`.
