@@ -92,7 +92,9 @@ private:
             shownQsl = *newQsl;
         // A record that would stay as it is is no change: nothing to
         // journal, to write or to take back.
-        if (ChangedFields{*writtenQth, writtenCode, writtenQsl} == ChangedFields{logged->qth, logged->code, logged->qsl}) {
+        const ChangedFields before{logged->qth, logged->code, logged->qsl};
+        const ChangedFields after{*writtenQth, writtenCode, writtenQsl};
+        if (after == before) {
             rows_.setWritten(row, *writtenQth, std::move(writtenCode), std::move(shownQsl));
             ++unchangedCount_;
             return RowEnd::PassedOver;
@@ -107,8 +109,8 @@ private:
             .call = logged->call,
             .date = logged->date,
             .time = logged->time,
-            .before = {logged->qth, logged->code, logged->qsl},
-            .after = {*writtenQth, writtenCode, writtenQsl},
+            .before = before,
+            .after = after,
             .writeBack = number_,
             .copy = copy_,
         };
