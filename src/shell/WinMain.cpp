@@ -92,7 +92,7 @@ HWND windowOfFolder(const std::wstring& folder)
         HWND found = nullptr;
     } search{folder};
     EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) CALLBACK -> BOOL {
             auto& s = *reinterpret_cast<Search*>(data);
             wchar_t className[64] = {};
             const int length = GetClassNameW(window, className, 64);
