@@ -93,7 +93,7 @@ private:
         ++result_.putBack;
         if (!journaled)
             return fail(journalFailedDuringTakeBack(result_.putBack));
-        host_.showStatus(counters_.text() + L"   元に戻し中...  件数 " + std::to_wstring(result_.putBack)
+        host_.showProgressText(counters_.text() + L"   元に戻し中...  件数 " + std::to_wstring(result_.putBack)
                          + L"  ( ESCキー：中止 )");
         return true;
     }

@@ -102,7 +102,7 @@ private:
         ++writtenCount_;
         if (!journaled)
             return RowEnd::NotJournaled;
-        host_.showStatus(counters_.text() + L"   更新中...  件数 " + std::to_wstring(writtenCount_));
+        host_.showProgressText(counters_.text() + L"   更新中...  件数 " + std::to_wstring(writtenCount_));
         host_.processMessages();
         return RowEnd::ReachedUpdate;
     }

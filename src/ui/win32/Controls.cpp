@@ -180,12 +180,10 @@ void Win32DatePicker::takeNotifiedDate(const NMDATETIMECHANGE& change)
 
 namespace {
 
-// Under Wine a repaint of the list or the status bar costs milliseconds, and
-// a listing adds a row and sets the status line for every contact it reads,
-// letting the window repaint after each. Painting is paced instead; what the
-// controls answer is always current.
+// Under Wine a repaint of the list costs milliseconds, and a listing adds a
+// row for every contact it reads, letting the window repaint after each.
+// Painting is paced instead; what the list answers is always current.
 constexpr auto kRowPaintInterval = std::chrono::milliseconds(200);
-constexpr auto kStatusPaintInterval = std::chrono::milliseconds(100);
 constexpr UINT_PTR kPaintTimer = 1;
 
 constexpr UINT kUncheckedImage = 1;
@@ -480,12 +478,6 @@ LRESULT CALLBACK Win32StatusBar::subclassProc(HWND bar, UINT message, WPARAM wPa
         return copyText(text, reinterpret_cast<wchar_t*>(lParam), static_cast<std::size_t>(wParam));
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(text.size());
-    case WM_TIMER:
-        if (wParam == kPaintTimer) {
-            statusBar.show();
-            return 0;
-        }
-        break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(bar, subclassProc, 0);
         break;
@@ -497,24 +489,11 @@ LRESULT CALLBACK Win32StatusBar::subclassProc(HWND bar, UINT message, WPARAM wPa
 
 std::wstring Win32StatusBar::simpleText() const { return text_; }
 
+// The window paces its progress texts itself; every text given here is
+// painted.
 void Win32StatusBar::setSimpleText(const std::wstring& text)
 {
     text_ = text;
-    if (showPending_)
-        return;
-    if (std::chrono::steady_clock::now() - shownAt_ >= kStatusPaintInterval) {
-        show();
-        return;
-    }
-    showPending_ = true;
-    SetTimer(window_, kPaintTimer, static_cast<UINT>(kStatusPaintInterval.count()), nullptr);
-}
-
-void Win32StatusBar::show()
-{
-    KillTimer(window_, kPaintTimer);
-    showPending_ = false;
-    shownAt_ = std::chrono::steady_clock::now();
     SendMessageW(window_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 

@@ -1,0 +1,42 @@
+#include "shell/StatusPace.h"
+
+#include <utility>
+
+namespace tokoroya::shell {
+
+StatusPace::StatusPace(Paint paint, Clock clock) : paint_(std::move(paint)), clock_(std::move(clock)) {}
+
+void StatusPace::show(const std::wstring& text)
+{
+    paintPending();
+    paint(text);
+}
+
+void StatusPace::showProgress(std::wstring text)
+{
+    pending_ = std::move(text);
+    paintIfDue();
+}
+
+void StatusPace::paintIfDue()
+{
+    if (pending_ && (!paintedAt_ || clock_() - *paintedAt_ >= kProgressInterval))
+        paintPending();
+}
+
+void StatusPace::paintPending()
+{
+    if (!pending_)
+        return;
+    const std::wstring text = std::move(*pending_);
+    pending_.reset();
+    paint(text);
+}
+
+void StatusPace::paint(const std::wstring& text)
+{
+    paintedAt_ = clock_();
+    paint_(text);
+}
+
+} // namespace tokoroya::shell
