@@ -6,9 +6,9 @@
 //            longest time the window took to answer a message meanwhile;
 //   lookup   300 rows against the licence stand-in answering at once, per row,
 //            beside a plain client fetching the same 300 pages one by one;
-//            these two are the median of three runs, each beside its own
-//            baseline run, printed with their spread, since two shared cores
-//            make a single run swing;
+//            these two are the median of five and three runs, each beside its
+//            own baseline run, printed with their spread, since two shared
+//            cores make a single run swing;
 //   workflow list, look up and write back, per row;
 //   reuse    a day of 300 contacts with 100 distinct callsigns: requests made
 //            and time per row, beside the same day with 300 distinct ones;
@@ -58,8 +58,10 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 bool tinyRun() { return std::getenv("TOKOROYA_BENCH_TINY") != nullptr; }
 int sized(int full, int tiny) { return tinyRun() ? tiny : full; }
 
-// How many times the listing and the lookup are measured.
-int runCount() { return sized(3, 1); }
+// How many times the listing and the lookup are measured: the listing, a
+// fraction of a second, swings most with what else the two cores do.
+int listingRuns() { return sized(5, 1); }
+int lookupRuns() { return sized(3, 1); }
 
 // The figures of repeated runs: their median and how far they spread.
 class Runs {
@@ -200,7 +202,7 @@ void benchListing()
     Runs plain;
     Runs longestGap;
     std::wstring summary;
-    for (int run = 0; run < runCount(); ++run) {
+    for (int run = 0; run < listingRuns(); ++run) {
         const WindowListing listing = listInWindow(folder);
         window.add(listing.seconds);
         longestGap.add(listing.longestGapMs);
@@ -277,7 +279,7 @@ void benchLookupAndWorkflow()
     const std::string fixtures = "/tmp/tokoroya-bench-licence.csv";
     const std::vector<std::string> calls = distinctCallsigns(kRows);
     std::vector<std::unique_ptr<HamlogFolder>> folders;
-    for (int run = 0; run < runCount(); ++run) {
+    for (int run = 0; run < lookupRuns(); ++run) {
         folders.push_back(std::make_unique<HamlogFolder>());
         prepareDay(*folders.back(), calls, fixtures);
     }
@@ -285,7 +287,7 @@ void benchLookupAndWorkflow()
 
     Runs plain;
     Runs window;
-    for (int run = 0; run < runCount(); ++run) {
+    for (int run = 0; run < lookupRuns(); ++run) {
         // Baseline: the same pages fetched one by one by a plain client.
         plain.add(fetchPlainly(kRows));
 
@@ -299,7 +301,7 @@ void benchLookupAndWorkflow()
             throw std::runtime_error("the lookup run did not end");
         const double lookupRun = seconds(Clock::now() - lookupStart);
         window.add(lookupRun / kRows);
-        if (run + 1 < runCount()) {
+        if (run + 1 < lookupRuns()) {
             program.close();
             continue;
         }

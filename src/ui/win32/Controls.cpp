@@ -207,6 +207,10 @@ LRESULT CALLBACK Win32ListView::subclassProc(HWND list, UINT message, WPARAM wPa
                                              DWORD_PTR self)
 {
     auto& view = *reinterpret_cast<Win32ListView*>(self);
+    // Whoever asks the list anything, this program or another, gets the
+    // current number of rows.
+    if (message >= LVM_FIRST && message < LVM_FIRST + 0x100 && message != LVM_SETITEMCOUNT)
+        view.showHeldRowCount();
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -316,16 +320,33 @@ void Win32ListView::setSource(const ListSource* source)
 }
 
 // Rows added in a burst are painted together, at most every 200 ms; an
-// emptied list is painted at once.
+// emptied list is painted at once. While the painting is held the list is
+// not even told of the new rows (under Wine each LVM_SETITEMCOUNT costs a
+// tenth of a millisecond, as much as reading the contact); it learns their
+// number when the painting resumes or when anyone asks it anything.
 void Win32ListView::rowCountChanged()
 {
     const int count = source_ ? source_->rowCount() : 0;
     if (count == 0) {
+        rowCountHeld_ = false;
         resumePainting();
         SendMessageW(window_, LVM_SETITEMCOUNT, 0, 0);
         return;
     }
     holdPaintingOfNewRows();
+    if (paintingHeld_) {
+        rowCountHeld_ = true;
+        return;
+    }
+    SendMessageW(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+}
+
+void Win32ListView::showHeldRowCount()
+{
+    if (!rowCountHeld_)
+        return;
+    rowCountHeld_ = false;
+    const int count = source_ ? source_->rowCount() : 0;
     SendMessageW(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
@@ -353,6 +374,7 @@ void Win32ListView::resumePainting()
     KillTimer(window_, kPaintTimer);
     if (!paintingHeld_)
         return;
+    showHeldRowCount();
     paintingHeld_ = false;
     paintedAt_ = std::chrono::steady_clock::now();
     SendMessageW(window_, WM_SETREDRAW, TRUE, 0);

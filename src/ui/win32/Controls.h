@@ -131,11 +131,14 @@ private:
     void checkRow(int row) const;
     void holdPaintingOfNewRows();
     void resumePainting();
+    // Tells the list the rows added while its painting was held.
+    void showHeldRowCount();
 
     const ListSource* source_ = nullptr;
     std::vector<int> designWidths_;  // column widths at 96 DPI
     int dpi_;
     bool paintingHeld_ = false;
+    bool rowCountHeld_ = false;  // rows were added that the list was not told of
     std::chrono::steady_clock::time_point paintedAt_{};
 };
 

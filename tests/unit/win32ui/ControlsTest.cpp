@@ -238,6 +238,40 @@ TEST_F(Win32List, ShowsItsSourceToItselfAndToOtherPrograms)
     EXPECT_TRUE(changes.empty());
 }
 
+LRESULT CALLBACK recordItemCounts(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR counts)
+{
+    if (message == LVM_SETITEMCOUNT)
+        reinterpret_cast<std::vector<WPARAM>*>(counts)->push_back(wParam);
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// A listing adds a row per contact; the list is told of them when it
+// paints them, or when anyone asks it.
+TEST_F(Win32List, RowsAddedInABurstAreCountedWhenPaintedOrAskedFor)
+{
+    std::vector<WPARAM> told;
+    const HWND window = control(kListView1);
+    ASSERT_TRUE(SetWindowSubclass(window, recordItemCounts, 1, reinterpret_cast<DWORD_PTR>(&told)));
+    for (int row = 1; row <= 50; ++row)
+        addRow(std::to_wstring(row));
+    EXPECT_EQ(told, (std::vector<WPARAM>{1})) << "the first row is painted at once, the others wait";
+    EXPECT_EQ(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0), 50) << "as another program asks";
+    EXPECT_EQ(told, (std::vector<WPARAM>{1, 50}));
+
+    addRow(L"51");
+    EXPECT_EQ(list->text(50, 0), L"51");
+    EXPECT_EQ(told, (std::vector<WPARAM>{1, 50, 51}));
+
+    addRow(L"52");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until && told.back() != 52) {
+        pump();
+        Sleep(5);
+    }
+    EXPECT_EQ(told, (std::vector<WPARAM>{1, 50, 51, 52})) << "the held rows are painted within 200 ms";
+    RemoveWindowSubclass(window, recordItemCounts, 1);
+}
+
 TEST_F(Win32List, ACheckMarkSetByMessageIsAskedOfTheOwnerBeforeItReturns)
 {
     addRow(L"    1");
