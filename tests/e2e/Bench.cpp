@@ -3,7 +3,8 @@
 //   listing  1000 rows out of a 200,000-contact log, from the date change to
 //            the summary line, beside a plain client making the same log
 //            library calls over the same contacts without a window; and the
-//            longest time the window took to answer a message meanwhile;
+//            longest time the window took to answer a message meanwhile, and
+//            how soon the program ends when closed during the listing;
 //   lookup   300 rows against the licence stand-in answering at once, per row,
 //            beside a plain client fetching the same 300 pages one by one;
 //            these two are the median of five and three runs, each beside its
@@ -168,6 +169,22 @@ WindowListing listInWindow(const HamlogFolder& folder)
     return listing;
 }
 
+// The program started in `folder` lists the same period and is asked to
+// close once the list holds 50 rows: seconds from the close request to the
+// program's end.
+double closeDuringListing(const HamlogFolder& folder)
+{
+    ProgramUnderTest program(folder);
+    click(program.control(L"CheckBox2"));
+    sendDateChange(program.control(L"DateTimePicker2"), 2022, 9, 20);
+    sendDateChange(program.control(L"DateTimePicker1"), 2021, 1, 1);
+    if (!program.waitUntil([&] { return program.rowCount() >= 50; }))
+        throw std::runtime_error("the listing did not reach 50 rows");
+    const auto start = Clock::now();
+    program.close();
+    return seconds(Clock::now() - start);
+}
+
 // The same library calls over the same `contacts` (those the listing counted
 // and the one after its last row), without a window.
 double listPlainly(const HamlogFolder& folder, int contacts)
@@ -219,6 +236,12 @@ void benchListing()
     std::printf("  ratio of the medians %.2f (target at most 1.5)\n", window.median() / plain.median());
     std::printf("  longest wait for the window to answer during the listing: %s (target at most 50)\n",
                 longestGap.describe(1, "%.1f", "ms").c_str());
+
+    Runs closing;
+    for (int run = 0; run < sized(3, 1); ++run)
+        closing.add(closeDuringListing(folder));
+    std::printf("  window closed during the listing: %s from the close request to the program's end\n",
+                closing.describe(1000, "%.0f", "ms").c_str());
 }
 
 std::string callsign(int n)
