@@ -7,9 +7,9 @@
 //            how soon the program ends when closed during the listing;
 //   lookup   300 rows against the licence stand-in answering at once, per row,
 //            beside a plain client fetching the same 300 pages one by one;
-//            these two are the median of five and three runs, each beside its
-//            own baseline run, printed with their spread, since two shared
-//            cores make a single run swing;
+//            these two are the median of five runs, each beside its own
+//            baseline run, printed with their spread, since two shared cores
+//            make a single run swing;
 //   workflow list, look up and write back, per row;
 //   reuse    a day of 300 contacts with 100 distinct callsigns: requests made
 //            and time per row, beside the same day with 300 distinct ones;
@@ -59,10 +59,9 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 bool tinyRun() { return std::getenv("TOKOROYA_BENCH_TINY") != nullptr; }
 int sized(int full, int tiny) { return tinyRun() ? tiny : full; }
 
-// How many times the listing and the lookup are measured: the listing, a
-// fraction of a second, swings most with what else the two cores do.
+// How many times the listing and the lookup are measured.
 int listingRuns() { return sized(5, 1); }
-int lookupRuns() { return sized(3, 1); }
+int lookupRuns() { return sized(5, 1); }
 
 // The figures of repeated runs: their median and how far they spread.
 class Runs {
