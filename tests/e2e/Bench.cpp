@@ -76,6 +76,8 @@ public:
         return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 
+    double fastest() const { return *std::min_element(values_.begin(), values_.end()); }
+
     // "0.412 s, median of 3 runs (0.398 0.412 0.431; spread 8%)": the runs
     // in their order, the spread as (highest - lowest) / median.
     std::string describe(double scale, const char* format, const char* unit) const
@@ -232,7 +234,8 @@ void benchListing()
                 window.describe(1, "%.3f", "s").c_str(), text::wideToUtf8(summary).c_str());
     std::printf("  baseline plain client, same library calls over the same %d contacts: %s\n",
                 periodCountOf(summary) + 1, plain.describe(1, "%.3f", "s").c_str());
-    std::printf("  ratio of the medians %.2f (target at most 1.5)\n", window.median() / plain.median());
+    std::printf("  ratio of the medians %.2f (target at most 1.5); of the fastest runs %.2f\n",
+                window.median() / plain.median(), window.fastest() / plain.fastest());
     std::printf("  longest wait for the window to answer during the listing: %s (target at most 50)\n",
                 longestGap.describe(1, "%.1f", "ms").c_str());
 
@@ -332,7 +335,8 @@ void benchLookupAndWorkflow()
                     window.describe(1000, "%.2f", "ms").c_str());
         std::printf("  baseline plain client, same pages one by one: %s per request\n",
                     plain.describe(1000, "%.2f", "ms").c_str());
-        std::printf("  ratio of the medians %.3f (target at most 1.05)\n", window.median() / plain.median());
+        std::printf("  ratio of the medians %.3f (target at most 1.05); of the fastest runs %.3f\n",
+                    window.median() / plain.median(), window.fastest() / plain.fastest());
 
         const auto writeStart = Clock::now();
         postClick(program.control(L"Button2"));
