@@ -9,13 +9,16 @@ StatusPace::StatusPace(Paint paint, Clock clock) : paint_(std::move(paint)), clo
 void StatusPace::show(const std::wstring& text)
 {
     paintPending();
-    paint(text);
+    paint(text, false);
 }
 
 void StatusPace::showProgress(std::wstring text)
 {
     pending_ = std::move(text);
-    paintIfDue();
+    if (progressShowing_)
+        paintIfDue();
+    else
+        paintPending();
 }
 
 void StatusPace::paintIfDue()
@@ -30,12 +33,13 @@ void StatusPace::paintPending()
         return;
     const std::wstring text = std::move(*pending_);
     pending_.reset();
-    paint(text);
+    paint(text, true);
 }
 
-void StatusPace::paint(const std::wstring& text)
+void StatusPace::paint(const std::wstring& text, bool progress)
 {
     paintedAt_ = clock_();
+    progressShowing_ = progress;
     paint_(text);
 }
 
