@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "ListingWindow.h"
+#include "support/ListingWindow.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
 #include "support/FormProbe.h"
