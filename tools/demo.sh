@@ -42,7 +42,7 @@ day() { date -d "$1 day" +%Y/%m/%d; }
     echo "JG3III,$(day 1),08:00J,,,,59,59,7.090,SSB,,"
 } >"$DEMO/log.csv"
 "$HAMLOGTOOL" make-log "$DEMO/log.csv" "$DEMO" >/dev/null
-"$HAMLOGTOOL" make-master "$ROOT/tools/demo/master.csv" "$DEMO" >/dev/null
+"$HAMLOGTOOL" make-master "$ROOT/tests/fixtures/e2e/master.csv" "$DEMO" >/dev/null
 
 pids=()
 stop_all() {

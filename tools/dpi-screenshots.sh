@@ -23,7 +23,7 @@ trap finish EXIT
 
 cp "$(find_built win64 tokoroya.exe)" "$(find_built win64 hamlog50.dll)" "$FOLDER/"
 "$(find_built native hamlogtool)" gen-log "$FOLDER" 40 --start "$(date +%Y/%m/%d)" --per-day 40 >/dev/null
-"$(find_built native hamlogtool)" make-master "$ROOT/tools/demo/master.csv" "$FOLDER" >/dev/null
+"$(find_built native hamlogtool)" make-master "$ROOT/tests/fixtures/e2e/master.csv" "$FOLDER" >/dev/null
 
 for number in $(seq 130 160); do
     [[ -e "/tmp/.X${number}-lock" || -e "/tmp/.X11-unix/X${number}" ]] && continue

@@ -214,7 +214,7 @@ void benchListing()
     settings.perDay = 200;
     settings.seed = 7;
     hamlog::generateLog(folder.path(), settings);
-    folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    folder.writeMaster(test::readFile(test::fixturesDir() / "e2e" / "master.csv"));
 
     Runs window;
     Runs plain;
@@ -455,7 +455,7 @@ void benchBackup()
     test::writeFile("Z:" + fixtures, callsign(0) + ",address,東京都千代田区\n");
     contacts.push_back(hamlog::contactsFromCsv("CALL,DATE,TIME\n" + callsign(0) + "," + dateText(today()) + ",09:00J\n")[0]);
     hamlog::writeLog(hamlog::logPath(folder.path()), contacts);
-    folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    folder.writeMaster(test::readFile(test::fixturesDir() / "e2e" / "master.csv"));
     const auto logSize = std::filesystem::file_size(hamlog::logPath(folder.path()));
 
     // Baseline: the same file copied by a plain CopyFileW.

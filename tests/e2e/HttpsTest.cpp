@@ -78,7 +78,7 @@ protected:
         LicenceStandin::makingCertificates(certificates_->path()).reset();
         authority_ = new TrustedAuthority(tokoroya::test::readFile(certificates_->path() / "ca.der"));
         tokoroya::test::writeFile(fixturesPath(), withPorts(tokoroya::test::readFile(
-                                                      tokoroya::test::sourceDir() / "tests" / "e2e" / "licence-https.csv")));
+                                                      tokoroya::test::fixturesDir() / "e2e" / "licence-https.csv")));
     }
 
     static void TearDownTestSuite()

@@ -61,7 +61,7 @@ namespace {
 std::wstring fixtureArguments(const std::vector<std::string>& fixtureFiles)
 {
     std::wstring arguments;
-    const std::string folder = std::string(TOKOROYA_SOURCE_DIR) + "/tests/e2e/";
+    const std::string folder = std::string(TOKOROYA_SOURCE_DIR) + "/tests/fixtures/e2e/";
     for (const auto& file : fixtureFiles)
         arguments += L" --fixtures " + text::utf8ToWide(file.front() == '/' ? file : folder + file);
     return arguments;

@@ -33,7 +33,7 @@ using Texts = std::vector<std::wstring>;
 
 std::string sjis(const char* utf8) { return tokoroya::text::utf8ToSjis(utf8); }
 
-std::filesystem::path fixture(const char* name) { return tokoroya::test::sourceDir() / "tests" / "e2e" / name; }
+std::filesystem::path fixture(const char* name) { return tokoroya::test::fixturesDir() / "e2e" / name; }
 
 // The fixture log with today's date, which the window lists when it opens.
 std::string todaysPortableLog()

@@ -126,7 +126,7 @@ void HamlogFolder::prepare(const std::string& logCsv, const std::string& program
     installProgram(program);
     installLogLibrary();
     writeLog(logCsv);
-    writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
+    writeMaster(test::readFile(test::fixturesDir() / "e2e" / "master.csv"));
 }
 
 std::string HamlogFolder::dumpLog() const { return hamlog::logToCsv(contacts()); }

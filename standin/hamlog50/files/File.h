@@ -55,4 +55,7 @@ std::string readWholeFile(const std::filesystem::path& path);
 // so a reader never sees half a file.
 void replaceFile(const std::filesystem::path& path, const std::string& bytes);
 
+// Renames `from` to `to`, replacing a file of that name; false when it cannot.
+bool renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 } // namespace hamlog

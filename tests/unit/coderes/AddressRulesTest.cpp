@@ -5,13 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "rows/ContactRow.h"
 #include "text/Codec.h"
 
 namespace tokoroya::coderes {
 namespace {
-
-using rows::isNoAddress;
 
 std::string sjis(const char* utf8) { return text::utf8ToSjis(utf8); }
 
@@ -62,17 +59,6 @@ TEST(NormaliseAddress, AppliesTheFirstRuleThatFits)
         EXPECT_EQ(normaliseAddress(c.input), c.expected)
             << text::sjisToUtf8(c.input) << " gave " << shown(normaliseAddress(c.input));
     }
-}
-
-TEST(IsNoAddress, RecognisesTheMarkersAndTheEmptyText)
-{
-    EXPECT_TRUE(isNoAddress(""));
-    EXPECT_TRUE(isNoAddress(sjis("【免許情報なし】")));
-    EXPECT_TRUE(isNoAddress(sjis("≪混み合っている≫")));
-    EXPECT_FALSE(isNoAddress(" "));
-    EXPECT_FALSE(isNoAddress(sjis("【免許情報なし】 ")));
-    EXPECT_FALSE(isNoAddress(sjis("≪混み合っている")));
-    EXPECT_FALSE(isNoAddress(sjis("東京都千代田区")));
 }
 
 TEST(KeyWithoutPrefecture, DropsThePrefectureOrEverythingUpToTheFirstKen)

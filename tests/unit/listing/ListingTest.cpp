@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ListingWindow.h"
+#include "support/ListingWindow.h"
 #include "shell/Today.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"

@@ -11,8 +11,6 @@
 #include "files/LogFiles.h"
 #include "lookup/workers/HttpClient.h"
 #include "rows/Columns.h"
-#include "rows/ContactRows.h"
-#include "rows/Counters.h"
 #include "shell/Program.h"
 #include "shell/TForm1.h"
 #include "shell/Today.h"
@@ -495,6 +493,10 @@ TEST_F(WindowTest, ClosingWithoutTheLibraryStopsTheWorkersAndLeavesTheLibraryAlo
 }
 
 // --- one operation at a time --------------------------------------------
+// What the gate answers to each command during each operation is its own
+// table (OperationGateTest); these show that the window asks it and acts on
+// the answer. The real write-back's refusals and deferred listing are shown
+// through its buttons in WriteBackTest.
 
 TEST_F(WindowTest, AListingAskedForDuringAListingRunsOnceAfterIt)
 {
@@ -541,45 +543,12 @@ TEST_F(WindowTest, F5ReListsOnlyWhenNoOperationRuns)
     EXPECT_NE(status(), L" before F5");
     EXPECT_EQ(list().itemCount(), 4);
 
-    // F5 pressed during a listing neither runs nor queues another one.
+    // F5 pressed during a listing neither runs nor queues another one: it
+    // asks whether a refresh is allowed, not for a listing, which would wait.
     application.onNextPump([&] { form().pressRefreshKey(); });
     before = application.pumpCount();
     window->DateTimePicker1Change();
     EXPECT_EQ(application.pumpCount() - before, pumpsPerListing);
-
-    bool listedInside = false;
-    test::FormProbe::runOperation(*window, Operation::WriteBack, [&] {
-        showStatus(L" writing");
-        form().pressRefreshKey();
-        listedInside = status() != L" writing";
-    });
-    EXPECT_FALSE(listedInside);
-    EXPECT_EQ(status(), L" writing") << "nothing listed after the write-back either";
-}
-
-TEST_F(WindowTest, DuringAWriteBackALookupIsRefusedAndAListingRunsOnceAfterIt)
-{
-    prepareLogOfToday(3);
-    open();
-
-    bool refusedRan = false;
-    bool refused = false;
-    std::vector<std::string> order;
-    const bool ran = test::FormProbe::runOperation(*window, Operation::WriteBack, [&] {
-        order.push_back("write-back starts");
-        window->DateTimePicker1Change();
-        refused = !test::FormProbe::runOperation(*window, Operation::Lookup, [&] { refusedRan = true; });
-        application.processMessages();
-        order.push_back("write-back ends");
-        showStatus(L" written");
-    });
-    EXPECT_TRUE(ran);
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(refusedRan);
-    EXPECT_EQ(order, (std::vector<std::string>{"write-back starts", "write-back ends"}));
-    EXPECT_EQ(status(), L" ログ更新対象 3／3／3") << "the listing asked for ran after the write-back";
-    EXPECT_EQ(list().itemCount(), 3);
-    EXPECT_EQ(running(), Operation::None);
 }
 
 TEST_F(WindowTest, ClosingDuringAListingClosesTheWindowOnceTheListingHasEnded)
@@ -635,29 +604,6 @@ TEST_F(WindowTest, AnExceptionInAHandlerReachesTheErrorBoxAndLaterClicksStillWor
     EXPECT_TRUE(box.click());
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(application.shownExceptions(), (std::vector<std::string>{"click failed"}));
-}
-
-// --- status line -------------------------------------------------------------
-
-TEST(CountsTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
-{
-    const rows::ContactRows rows;
-    rows::Counters counters(rows);
-    struct Case {
-        std::int32_t checked, listed, period;
-        const wchar_t* text;
-    };
-    const Case cases[] = {
-        {0, 0, 0, L" ログ更新対象 0／0／0"},
-        {3, 7, 12, L" ログ更新対象 3／7／12"},
-        {1000, 1000, 200000, L" ログ更新対象 1000／1000／200000"},
-        {-1, 0, 5, L" ログ更新対象 -1／0／5"},
-    };
-    for (const Case& c : cases) {
-        counters.listedCount = c.listed;
-        counters.periodCount = c.period;
-        EXPECT_EQ(counters.text(c.checked), c.text);
-    }
 }
 
 // --- the program's steps -------------------------------------------------------

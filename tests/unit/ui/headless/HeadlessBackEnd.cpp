@@ -1,6 +1,6 @@
 // The headless back end under the contract tests: the user's actions are
 // the headless controls' own.
-#include "ControlsContract.h"
+#include "unit/ui/ControlsContract.h"
 #include "ui/headless/Application.h"
 #include "ui/headless/Controls.h"
 

@@ -1,4 +1,4 @@
-#include "ListingWindow.h"
+#include "support/ListingWindow.h"
 
 #include "text/Codec.h"
 

@@ -1,4 +1,4 @@
-#include "unit/standin/StandinLibrary.h"
+#include "unit/standin/hamlog50/StandinLibrary.h"
 
 #include <stdexcept>
 

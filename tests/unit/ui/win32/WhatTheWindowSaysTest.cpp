@@ -41,18 +41,30 @@ public:
     void cancel() override {}
 };
 
+// Window enumeration callbacks are stdcall in 32-bit Windows, which a
+// lambda's conversion to a function pointer does not give.
+BOOL CALLBACK keepFirstVisible(HWND window, LPARAM slot)
+{
+    if (!IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(slot) = window;
+    return FALSE;
+}
+
+BOOL CALLBACK keepFirstVisibleDialog(HWND window, LPARAM slot)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(slot) = window;
+    return FALSE;
+}
+
 HWND topWindowOfThisThread()
 {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM slot) {
-            if (!IsWindowVisible(window))
-                return TRUE;
-            *reinterpret_cast<HWND*>(slot) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), keepFirstVisible, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -179,17 +191,7 @@ private:
     static HWND boxOf(DWORD windowThread)
     {
         HWND found = nullptr;
-        EnumThreadWindows(
-            windowThread,
-            [](HWND window, LPARAM slot) {
-                wchar_t name[16] = {};
-                GetClassNameW(window, name, 16);
-                if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
-                    return TRUE;
-                *reinterpret_cast<HWND*>(slot) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        EnumThreadWindows(windowThread, keepFirstVisibleDialog, reinterpret_cast<LPARAM>(&found));
         return found;
     }
 

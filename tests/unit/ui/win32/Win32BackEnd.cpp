@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "../ui/ControlsContract.h"
+#include "unit/ui/ControlsContract.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Win32Application.h"
 

@@ -17,7 +17,7 @@ using namespace tokoroya::lookup;
 using tokoroya::text::utf8ToSjis;
 
 // These talk to the licence stand-in started with
-// standin/licence/test-fixtures.csv; TOKOROYA_LICENCE_STANDIN holds its base
+// tests/fixtures/testbed/licence.csv; TOKOROYA_LICENCE_STANDIN holds its base
 // address, e.g. http://127.0.0.1:PORT.
 
 namespace {

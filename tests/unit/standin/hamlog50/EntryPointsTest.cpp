@@ -14,7 +14,7 @@
 #include "files/LogFiles.h"
 #include "files/Csv.h"
 #include "support/TestSupport.h"
-#include "unit/standin/StandinLibrary.h"
+#include "unit/standin/hamlog50/StandinLibrary.h"
 
 using namespace hamlog;
 using hamlog::test::StandinLibrary;

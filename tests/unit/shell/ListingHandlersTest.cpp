@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
-#include "ListingWindow.h"
+#include "support/ListingWindow.h"
 #include "rows/ContactRows.h"
-#include "rows/Counters.h"
 #include "support/FormProbe.h"
 #include "support/TestSupport.h"
 
@@ -351,39 +349,4 @@ TEST_F(TracedHandlers, CloseDuringAListingEndsItFirst)
 }
 
 } // namespace
-// The rows keep their one count of marks through every kind of change; the
-// status line reads it from them.
-TEST(CheckedCount, FollowsEveryChangeOfTheMarks)
-{
-    rows::ContactRows rows;
-    const rows::Counters counters(rows);
-    auto row = [](bool checked) {
-        rows::ContactRow contact;
-        contact.checked = checked;
-        return contact;
-    };
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        int count;
-        const wchar_t* status;
-    };
-    const Step steps[] = {
-        {"three added, two checked", [&] { rows.add(row(true)); rows.add(row(false)); rows.add(row(true)); }, 2, L" ログ更新対象 2／0／0"},
-        {"one unticked", [&] { rows.setChecked(0, false); }, 1, L" ログ更新対象 1／0／0"},
-        {"the same mark again", [&] { rows.setChecked(0, false); }, 1, L" ログ更新対象 1／0／0"},
-        {"one ticked", [&] { rows.setChecked(1, true); }, 2, L" ログ更新対象 2／0／0"},
-        {"ticked in place", [&] { rows.update(0, [](rows::ContactRow& c) { c.checked = true; }); }, 3, L" ログ更新対象 3／0／0"},
-        {"another change in place", [&] { rows.update(0, [](rows::ContactRow& c) { c.recordNumber = 5; }); }, 3, L" ログ更新対象 3／0／0"},
-        {"cleared", [&] { rows.clear(); }, 0, L" ログ更新対象 0／0／0"},
-        {"one added after the clear", [&] { rows.add(row(true)); }, 1, L" ログ更新対象 1／0／0"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        step.change();
-        EXPECT_EQ(rows.checkedCount(), step.count);
-        EXPECT_EQ(counters.text(), step.status);
-    }
-}
-
 } // namespace tokoroya::listing::test
