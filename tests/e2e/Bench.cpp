@@ -198,7 +198,7 @@ void benchLookupAndWorkflow()
         const std::string base = text::wideToUtf8(licenceBaseUrl());
         const auto start = Clock::now();
         for (int n = 0; n < kRows; ++n) {
-            if (!client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, callsign(n)))))
+            if (!client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, callsign(n))), {}))
                 throw std::runtime_error("the plain fetch failed");
         }
         const double plain = seconds(Clock::now() - start) / kRows;
