@@ -11,7 +11,7 @@ KeptAnswersFile::KeptAnswersFile(const std::string& programFolder)
 {
 }
 
-KeptAnswers KeptAnswersFile::load(const CalendarDay& today)
+KeptAnswers KeptAnswersFile::load(std::chrono::year_month_day today)
 {
     loaded_ = platform::files::readWholeFile(path_);
     return KeptAnswers::fromText(loaded_.value_or(std::string{}), today);

@@ -59,7 +59,7 @@ public:
 
     // The calendar's choice reaches the program as the change notification
     // the picker sends its parent.
-    bool pick(ui::DatePicker& picker, ui::Date date) override
+    bool pick(ui::DatePicker& picker, std::chrono::year_month_day date) override
     {
         const HWND window = handleOf<Win32DatePicker>(picker);
         if (!reachable(window))
