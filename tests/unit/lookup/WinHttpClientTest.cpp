@@ -49,6 +49,7 @@ protected:
     }
 
     std::string base_;
+    std::stop_source stop_;  // of the fetch a test stops
     WinHttpClient client_{tokoroya::text::utf8ToWide(std::string(licenceUserAgent))};
 };
 
@@ -140,16 +141,15 @@ TEST_F(WinHttpClientTest, UnusableAddressesAreNoAnswer)
 // next fetch with a stop of its own goes as usual.
 TEST_F(WinHttpClientTest, AStoppedFetchEndsWithoutAnswerAndTheNextGoesAsUsual)
 {
-    std::stop_source stop;
     std::optional<HttpAnswer> answer{HttpAnswer{}};
-    std::thread fetching([&] { answer = client_.get(requestFor(base_, "JA1WHS"), stop.get_token()); });
+    std::thread fetching([&] { answer = client_.get(requestFor(base_, "JA1WHS"), stop_.get_token()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto stopped = std::chrono::steady_clock::now();
-    stop.request_stop();
+    stop_.request_stop();
     fetching.join();
     EXPECT_FALSE(answer);
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
-    EXPECT_FALSE(client_.get(requestFor(base_, "JA1WHA"), stop.get_token())) << "a stopped fetch never starts";
+    EXPECT_FALSE(client_.get(requestFor(base_, "JA1WHA"), stop_.get_token())) << "a stopped fetch never starts";
     EXPECT_TRUE(search("JA1WHA")) << "the next fetch is not stopped by the last one's stop";
 }
 
@@ -159,10 +159,9 @@ TEST_F(WinHttpClientTest, AStoppedFetchEndsWithoutAnswerAndTheNextGoesAsUsual)
 TEST_F(WinHttpClientTest, AClientThatGoesJoinsTheThreadOfAFetchItGaveUp)
 {
     auto client = std::make_unique<WinHttpClient>(tokoroya::text::utf8ToWide(std::string(licenceUserAgent)));
-    std::stop_source stop;
-    std::thread fetching([&] { EXPECT_FALSE(client->get(requestFor(base_, "JA1WHS"), stop.get_token())); });
+    std::thread fetching([&] { EXPECT_FALSE(client->get(requestFor(base_, "JA1WHS"), stop_.get_token())); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop.request_stop();
+    stop_.request_stop();
     fetching.join();
     const auto start = std::chrono::steady_clock::now();
     client.reset();

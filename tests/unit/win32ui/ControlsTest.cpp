@@ -122,9 +122,9 @@ TEST_P(PickerNotification, TakesTheDateThenRaisesChange)
     change.nmhdr.idFrom = kDateTimePicker1;
     change.nmhdr.code = DTN_DATETIMECHANGE;
     change.dwFlags = c.flags;
-    change.st.wYear = static_cast<WORD>(c.notified.year);
-    change.st.wMonth = static_cast<WORD>(c.notified.month);
-    change.st.wDay = static_cast<WORD>(c.notified.day);
+    change.st.wYear = static_cast<WORD>(static_cast<int>(c.notified.year()));
+    change.st.wMonth = static_cast<WORD>(static_cast<unsigned>(c.notified.month()));
+    change.st.wDay = static_cast<WORD>(static_cast<unsigned>(c.notified.day()));
     change.st.wHour = 12;
     SendMessageW(panel1Window(), WM_NOTIFY, kDateTimePicker1, reinterpret_cast<LPARAM>(&change));
 

@@ -69,9 +69,9 @@ public:
         change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
         change.nmhdr.code = DTN_DATETIMECHANGE;
         change.dwFlags = GDT_VALID;
-        change.st.wYear = static_cast<WORD>(date.year);
-        change.st.wMonth = static_cast<WORD>(date.month);
-        change.st.wDay = static_cast<WORD>(date.day);
+        change.st.wYear = static_cast<WORD>(static_cast<int>(date.year()));
+        change.st.wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+        change.st.wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
         SendMessageW(GetParent(window), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
         return true;
     }
