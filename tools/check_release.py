@@ -26,8 +26,8 @@ from pathlib import Path
 from xml.sax.saxutils import quoteattr, escape
 
 TARGET = "tokoroya"
-# The service's address, as the library and the program entry take it.
-BASE_URL = re.compile(r'-D(TOKOROYA_(?:PROGRAM_)?LICENCE_BASE_URL)=(\\"[^ ]*\\"|"[^"]*"|\S+)')
+# The service's address, the one setting in which the two builds differ.
+BASE_URL = re.compile(r'-D(TOKOROYA_LICENCE_BASE_URL)=(\\"[^ ]*\\"|"[^"]*"|\S+)')
 # A compiler launcher before the compiler (ccache) makes nothing different.
 LAUNCHER = re.compile(r'^(?:\S*/)?ccache ')
 

@@ -19,6 +19,11 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
+// The folder of `path` (UTF-16, as Windows names the program; '/' separates
+// too) in Shift-JIS, ending in kSeparator; just the separator when `path`
+// names no folder.
+std::string folderOf(std::wstring_view path);
+
 // A plain file (not a folder) stands at `path`.
 bool isFile(std::string_view path);
 // Makes the folder unless it exists; true when a folder stands there afterwards.

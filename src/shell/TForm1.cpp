@@ -10,6 +10,7 @@
 #include "lookup/workers/TMyThread.h"
 #include "loglib/LogSession.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "rows/Columns.h"
 #include "shell/ControlIds.h"
 #include "shell/RowsView.h"
@@ -20,12 +21,52 @@
 namespace tokoroya::shell {
 namespace {
 
-// "元に戻す" stands beside "ログ更新"; the controls right of it moved right
-// by its width and the gap before it.
-constexpr int kTakeBackRoom = 77;
-constexpr ui::Size kClientSize{785 + kTakeBackRoom, 454};
+constexpr ui::Size kClientSize{862, 454};
 constexpr int kTopBandHeight = 49;
 constexpr int kBottomBandHeight = 20;
+constexpr int kListHeight = kClientSize.height - kTopBandHeight - kBottomBandHeight;
+
+// Where each control sits, at 96 DPI within its parent: left, top, width,
+// height. The window is a band of commands on top (Panel1), the list, and
+// the status line at the bottom (Panel2). In the band, from the left: the
+// date "交信年月日" with its picker, "～" and the picker of the period's end,
+// the buttons "無線局情報検索", "ログ更新" and "元に戻す", then the choices
+// of what is listed in two lines: "全表示", "QTH空欄", "Code空欄" above,
+// "免許情報なし" and "(QSL置換 J → N)" below. "再読込", "移動QTH空欄" and
+// "Code有りﾁｪｯｸ" stay hidden under the dates. A narrow window flows the
+// band into two rows (the widgets' back end does that).
+struct Placement {
+    int id;
+    const wchar_t* name;
+    ui::Bounds bounds;
+};
+
+constexpr Placement kLayout[] = {
+    {kPanel1, L"Panel1", {0, 0, kClientSize.width, kTopBandHeight}},
+    {kLabel1, L"Label1", {12, 15, 70, 13}},
+    {kDateTimePicker1, L"DateTimePicker1", {92, 11, 91, 21}},
+    {kCheckBox2, L"CheckBox2", {189, 14, 32, 17}},
+    {kDateTimePicker2, L"DateTimePicker2", {228, 11, 91, 21}},
+    {kButton1, L"Button1", {331, 9, 108, 30}},
+    {kButton2, L"Button2", {448, 9, 68, 30}},
+    {kButton4, L"Button4", {525, 9, 68, 30}},
+    {kCheckBox1, L"CheckBox1", {605, 5, 64, 17}},
+    {kCheckBox4, L"CheckBox4", {678, 5, 73, 17}},
+    {kCheckBox5, L"CheckBox5", {761, 5, 80, 17}},
+    {kCheckBox3, L"CheckBox3", {605, 24, 102, 17}},
+    {kLabel3, L"Label3", {708, 26, 7, 13}},
+    {kCheckBox8, L"CheckBox8", {721, 24, 70, 17}},
+    {kEdit1, L"Edit1", {794, 23, 16, 21}},
+    {kLabel2, L"Label2", {814, 26, 14, 13}},
+    {kEdit2, L"Edit2", {829, 23, 16, 21}},
+    {kLabel4, L"Label4", {851, 26, 7, 13}},
+    {kButton3, L"Button3", {63, 33, 57, 30}},
+    {kCheckBox6, L"CheckBox6", {128, 37, 97, 17}},
+    {kCheckBox7, L"CheckBox7", {228, 37, 102, 17}},
+    {kListView1, L"ListView1", {0, kTopBandHeight, kClientSize.width, kListHeight}},
+    {kPanel2, L"Panel2", {0, kClientSize.height - kBottomBandHeight, kClientSize.width, kBottomBandHeight}},
+    {kStatusBar1, L"StatusBar1", {0, 0, kClientSize.width, kBottomBandHeight}},
+};
 
 constexpr const wchar_t* kDateFormat = L"yyyy/MM/dd";
 // The century window that two-digit log years are read in.
@@ -48,27 +89,14 @@ constexpr const wchar_t* kLookupHint =
 
 constexpr const wchar_t* kQslReplaceHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
 
-#ifdef _WIN32
-constexpr const wchar_t* kPathSeparators = L"\\/";
-constexpr char kFolderSeparator = '\\';
-#else
-constexpr const wchar_t* kPathSeparators = L"/";
-constexpr char kFolderSeparator = '/';
-#endif
-
-ui::ControlSpec spec(const wchar_t* name, int id, ui::Bounds bounds, const wchar_t* caption, const wchar_t* hint,
-                     bool enabled = true, bool visible = true)
+// The control `id` with its name and place from the layout.
+ui::ControlSpec spec(int id, const wchar_t* caption, const wchar_t* hint, bool enabled = true, bool visible = true)
 {
-    return {name, bounds, caption, hint, enabled, visible, id};
-}
-
-// The folder of `programPath` with a trailing separator, in Shift-JIS.
-std::string folderOf(const std::wstring& programPath)
-{
-    const std::size_t lastSeparator = programPath.find_last_of(kPathSeparators);
-    const std::wstring folder =
-        lastSeparator == std::wstring::npos ? std::wstring{} : programPath.substr(0, lastSeparator);
-    return text::wideToSjis(folder) + kFolderSeparator;
+    for (const Placement& placement : kLayout) {
+        if (placement.id == id)
+            return {placement.name, placement.bounds, caption, hint, enabled, visible, id};
+    }
+    throw std::logic_error("control " + std::to_string(id) + " has no place in the layout");
 }
 
 // What an operation holds in the window for as long as it runs.
@@ -119,73 +147,63 @@ TForm1::~TForm1()
 void TForm1::buildControls()
 {
     ui::Form& window = *form;
-    Panel1 = window.addPanel(spec(L"Panel1", kPanel1, {0, 0, kClientSize.width, kTopBandHeight}, L"", L""));
+    Panel1 = window.addPanel(spec(kPanel1, L"", L""));
     ui::Panel& top = *Panel1;
 
-    Label1 = window.addLabel(top, spec(L"Label1", kLabel1, {12, 15, 70, 13}, L"交信年月日", L""));
-    DateTimePicker1 =
-        window.addDatePicker(top, spec(L"DateTimePicker1", kDateTimePicker1, {92, 11, 91, 21}, L"", L"交信年月日を指定します"), kDateFormat);
-    CheckBox2 = window.addCheckBox(top, spec(L"CheckBox2", kCheckBox2, {189, 14, 32, 17}, L"～", L"期間を指定するときオンにします"),
-                                   false, true);
-    DateTimePicker2 = window.addDatePicker(
-        top, spec(L"DateTimePicker2", kDateTimePicker2, {228, 11, 91, 21}, L"", L"期間を指定します", false), kDateFormat);
-    Button1 = window.addButton(top, spec(L"Button1", kButton1, {331, 9, 108, 30}, L"無線局情報検索",
-                                         kLookupHint, false));
+    Label1 = window.addLabel(top, spec(kLabel1, L"交信年月日", L""));
+    DateTimePicker1 = window.addDatePicker(top, spec(kDateTimePicker1, L"", L"交信年月日を指定します"), kDateFormat);
+    CheckBox2 = window.addCheckBox(top, spec(kCheckBox2, L"～", L"期間を指定するときオンにします"), false, true);
+    DateTimePicker2 = window.addDatePicker(top, spec(kDateTimePicker2, L"", L"期間を指定します", false), kDateFormat);
+    Button1 = window.addButton(top, spec(kButton1, L"無線局情報検索", kLookupHint, false));
     Button2 = window.addButton(
-        top, spec(L"Button2", kButton2, {448, 9, 68, 30}, L"ログ更新",
+        top, spec(kButton2, L"ログ更新",
                   L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。", false));
     Button4 = window.addButton(
-        top, spec(L"Button4", kButton4, {525, 9, 68, 30}, L"元に戻す",
+        top, spec(kButton4, L"元に戻す",
                   L"まだ元に戻していない最後の「ログ更新」で書き込んだQTH・CODE・QSLを、書き込む前の値に戻します。 "
                   L"その後に変更された交信はそのままにします。",
                   false));
     CheckBox1 = window.addCheckBox(
         top,
-        spec(L"CheckBox1", kCheckBox1, {528 + kTakeBackRoom, 5, 64, 17}, L"全表示",
+        spec(kCheckBox1, L"全表示",
              L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"),
         false);
     CheckBox4 = window.addCheckBox(
         top,
-        spec(L"CheckBox4", kCheckBox4, {601 + kTakeBackRoom, 5, 73, 17}, L"QTH空欄",
+        spec(kCheckBox4, L"QTH空欄",
              L"QTHが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
         true);
     CheckBox5 = window.addCheckBox(
         top,
-        spec(L"CheckBox5", kCheckBox5, {684 + kTakeBackRoom, 5, 80, 17}, L"Code空欄",
+        spec(kCheckBox5, L"Code空欄",
              L"Codeが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
         true);
     CheckBox3 = window.addCheckBox(top,
-                                   spec(L"CheckBox3", kCheckBox3, {528 + kTakeBackRoom, 24, 102, 17}, L"免許情報なし",
+                                   spec(kCheckBox3, L"免許情報なし",
                                         L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 "
                                         L"当該行の先頭チェックボックスはオフになります。"),
                                    false);
-    Label3 = window.addLabel(top, spec(L"Label3", kLabel3, {631 + kTakeBackRoom, 26, 7, 13}, L"(", L""));
-    CheckBox8 = window.addCheckBox(top, spec(L"CheckBox8", kCheckBox8, {644 + kTakeBackRoom, 24, 70, 17}, L"QSL置換", kQslReplaceHint), false);
-    Edit1 = window.addUpperCaseEdit(top, spec(L"Edit1", kEdit1, {717 + kTakeBackRoom, 23, 16, 21}, L"J", kQslReplaceHint), 1);
-    Label2 = window.addLabel(top, spec(L"Label2", kLabel2, {737 + kTakeBackRoom, 26, 14, 13}, L"→", L""));
-    Edit2 = window.addUpperCaseEdit(top, spec(L"Edit2", kEdit2, {752 + kTakeBackRoom, 23, 16, 21}, L"N", kQslReplaceHint), 1);
-    Label4 = window.addLabel(top, spec(L"Label4", kLabel4, {774 + kTakeBackRoom, 26, 7, 13}, L")", L""));
-    Button3 = window.addButton(top, spec(L"Button3", kButton3, {63, 33, 57, 30}, L"再読込", L"", true, false));
+    Label3 = window.addLabel(top, spec(kLabel3, L"(", L""));
+    CheckBox8 = window.addCheckBox(top, spec(kCheckBox8, L"QSL置換", kQslReplaceHint), false);
+    Edit1 = window.addUpperCaseEdit(top, spec(kEdit1, L"J", kQslReplaceHint), 1);
+    Label2 = window.addLabel(top, spec(kLabel2, L"→", L""));
+    Edit2 = window.addUpperCaseEdit(top, spec(kEdit2, L"N", kQslReplaceHint), 1);
+    Label4 = window.addLabel(top, spec(kLabel4, L")", L""));
+    Button3 = window.addButton(top, spec(kButton3, L"再読込", L"", true, false));
     CheckBox6 = window.addCheckBox(
         top,
-        spec(L"CheckBox6", kCheckBox6, {128, 37, 97, 17}, L"移動QTH空欄",
+        spec(kCheckBox6, L"移動QTH空欄",
              L"移動局でQTH空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください", true,
              false),
         true);
-    CheckBox7 = window.addCheckBox(
-        top, spec(L"CheckBox7", kCheckBox7, {228, 37, 102, 17}, L"Code有りﾁｪｯｸ", L"Code有りの行頭チェックをONにする", true, false),
-        true);
+    CheckBox7 = window.addCheckBox(top, spec(kCheckBox7, L"Code有りﾁｪｯｸ", L"Code有りの行頭チェックをONにする", true, false),
+                                   true);
 
-    const int listHeight = kClientSize.height - kTopBandHeight - kBottomBandHeight;
-    ListView1 = window.addListView(
-        spec(L"ListView1", kListView1, {0, kTopBandHeight, kClientSize.width, listHeight}, L"",
-             L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。"),
-        ui::FontFace::Mincho);
+    ListView1 = window.addListView(spec(kListView1, L"", L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。"),
+                                   ui::FontFace::Mincho);
 
-    Panel2 = window.addPanel(
-        spec(L"Panel2", kPanel2, {0, kClientSize.height - kBottomBandHeight, kClientSize.width, kBottomBandHeight}, L"", L""));
-    StatusBar1 =
-        window.addStatusBar(*Panel2, spec(L"StatusBar1", kStatusBar1, {0, 0, kClientSize.width, kBottomBandHeight}, L"", L""));
+    Panel2 = window.addPanel(spec(kPanel2, L"", L""));
+    StatusBar1 = window.addStatusBar(*Panel2, spec(kStatusBar1, L"", L""));
 }
 
 void TForm1::bindEvents()
@@ -218,14 +236,14 @@ void TForm1::bindEvents()
     form->onClose = [this] { FormClose(); };
 }
 
-// Both pickers get a valid date through the same path as a user's change.
-// The listing this starts finds the log library not yet bound and only
-// says so; FormCreate sets the real dates and runs the first real listing.
+// Both pickers carry a valid date from the start, set as the program sets
+// a date (no change of the user's, so nothing is listed); FormCreate gives
+// them their range and today and runs the first listing.
 void TForm1::primeDatePickers()
 {
     const std::chrono::year_month_day today = platform::todayUtc();
-    DateTimePicker1->notifyChanged(today);
-    DateTimePicker2->notifyChanged(today);
+    DateTimePicker1->setDate(today);
+    DateTimePicker2->setDate(today);
 }
 
 void TForm1::createWorkers(const HttpClientFactory& makeHttpClient)
@@ -258,7 +276,7 @@ void TForm1::show() { form->show(); }
 
 void TForm1::FormCreate()
 {
-    programFolder = folderOf(application_.programPath());
+    programFolder = platform::files::folderOf(application_.programPath());
     if (!logLibrary.bound())
         logLibrary.bind(programFolder + std::string(loglib::kLibraryFile));
     form->setCaption(kCaption);

@@ -25,7 +25,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
             [](int, const std::wstring& userAgent) {
                 return std::make_unique<tokoroya::lookup::WinHttpClient>(userAgent);
             },
-            TOKOROYA_PROGRAM_LICENCE_BASE_URL);
+            TOKOROYA_LICENCE_BASE_URL);
     } catch (const std::exception& error) {
         // Only the application's own setup gets here; everything later is
         // shown by the application itself.

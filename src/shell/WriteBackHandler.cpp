@@ -1,11 +1,13 @@
 // "ログ更新": after a confirmation, the checked rows go into the log.
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "shell/ConfirmationBox.h"
 #include "shell/TForm1.h"
 #include "shell/WindowHost.h"
 #include "text/Codec.h"
+#include "writeback/Messages.h"
 #include "writeback/WriteBack.h"
 
 namespace tokoroya::shell {
@@ -37,16 +39,18 @@ void TForm1::Button2Click()
 
 void TForm1::writeBack()
 {
+    const auto readQslReplacement = [this] {
+        return writeback::QslReplacement{CheckBox8->checked(), text::wideToSjis(Edit1->text()),
+                                         text::wideToSjis(Edit2->text())};
+    };
     const ui::Point where =
         confirmationPosition(form->screenOrigin(), Button2->bounds(), application_.fullScreenClientSize());
-    if (!application_.confirm(where, L"ログを更新しますか？\n\n事前にログをバックアップしていますか？", L"確認"))
+    const std::wstring question = writeback::writeBackQuestion(writeback::writeBackPlan(rows_, readQslReplacement()));
+    if (!application_.confirm(where, question, L"確認"))
         return;
     if (gate_.closeRequested())
         return;
-    WriteBackWindow host(windowLink(), [this] {
-        return writeback::QslReplacement{CheckBox8->checked(), text::wideToSjis(Edit1->text()),
-                                         text::wideToSjis(Edit2->text())};
-    });
+    WriteBackWindow host(windowLink(), readQslReplacement);
     application_.clearProgress();
     const writeback::WriteBackEnd end = writeback::writeCheckedRows(logLibrary, programFolder, rows_, counters, host);
     if (end == writeback::WriteBackEnd::NotBackedUp || end == writeback::WriteBackEnd::NotJournaled)

@@ -68,8 +68,7 @@ files::CopyEnd copyWhileServingWindow(const std::string& source, const std::stri
         const int percent = percentOf(progress);
         if (percent != shown) {
             shown = percent;
-            host.showStatus(std::wstring(kBackupRunningStatus)
-                            + (percent < 0 ? std::wstring() : L"  " + std::to_wstring(percent) + L"%"));
+            host.showStatus(backupRunningStatus(percent));
             host.showProgress(std::max(percent, 0), 100);
         }
         host.processMessages();

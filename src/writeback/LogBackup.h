@@ -23,20 +23,12 @@
 
 #include "writeback/LocalTime.h"
 #include "writeback/LogChangeHost.h"
+#include "writeback/Messages.h"  // its status lines
 
 namespace tokoroya::writeback {
 
 inline constexpr std::string_view kBackupFolderName = "Tokoroya-backup";
 inline constexpr int kBackupsKept = 20;
-
-// The status line when no backup could be made; the write-back then writes
-// nothing.
-inline constexpr std::wstring_view kBackupFailedStatus =
-    L" ログのバックアップが作成できないため、ログを更新しませんでした。 （ ディスクの空き容量と書き込み権限を確認してください ）";
-inline constexpr std::wstring_view kBackupFailedForTakeBackStatus =
-    L" ログのバックアップが作成できないため、元に戻しませんでした。 （ ディスクの空き容量と書き込み権限を確認してください ）";
-// While the copy runs; with its percentage where the platform tells it.
-inline constexpr std::wstring_view kBackupRunningStatus = L" ログのバックアップを作成中...";
 
 // The backup folder of the log in `programFolder` (Shift-JIS, with its
 // trailing separator), with its own trailing separator.

@@ -3,29 +3,12 @@
 #include "loglib/LogSession.h"
 #include "text/Codec.h"
 #include "writeback/LogBackup.h"
+#include "writeback/Messages.h"
 #include "writeback/RecordUpdate.h"
 #include "writeback/WriteJournal.h"
 
 namespace tokoroya::writeback {
 namespace {
-
-constexpr std::wstring_view kNothingToTakeBackStatus =
-    L" 元に戻せるログ更新が更新記録（Tokoroya-journal.csv）にありません";
-constexpr std::wstring_view kLogNotOpenedStatus =
-    L" データベースが開けないため、元に戻しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）";
-
-std::wstring journalFailedDuringTakeBack(int putBack)
-{
-    return L" 更新記録（Tokoroya-journal.csv）に書き込めないため、元に戻すを中止しました。  戻した件数 "
-           + std::to_wstring(putBack);
-}
-
-std::wstring refusedDuringTakeBack(int putBack)
-{
-    return L" ログへの書き込みが拒否されたため、元に戻すを中止しました。 （ HAMLOG を終了してから、もう一度押すと残りを戻します ）"
-           L"  戻した件数 "
-           + std::to_wstring(putBack);
-}
 
 // Whether the record still holds the contact and exactly what the
 // write-back wrote into it.
@@ -93,8 +76,7 @@ private:
         ++result_.putBack;
         if (!journaled)
             return fail(journalFailedDuringTakeBack(result_.putBack));
-        host_.showStatus(counters_.text() + L"   元に戻し中...  件数 " + std::to_wstring(result_.putBack)
-                         + L"  ( ESCキー：中止 )");
+        host_.showStatus(takeBackProgressStatus(counters_.text(), result_.putBack));
         return true;
     }
 
@@ -146,13 +128,20 @@ std::optional<TakeBackOffer> takeBackOffer(const std::string& folder)
     return TakeBackOffer{plan->number, text::sjisToWide(plan->ranAt), plan->writtenCount, plan->putBackCount};
 }
 
+// The lines are short: a message box wraps a long one wherever it runs out
+// of room.
 std::wstring takeBackQuestion(const TakeBackOffer& offer)
 {
-    std::wstring count = std::to_wstring(offer.writtenCount) + L" 件";
+    const std::wstring written = std::to_wstring(offer.writtenCount);
+    std::wstring question = offer.ranAt + L" のログ更新を元に戻しますか？\n\n";
     if (offer.putBackCount > 0)
-        count += L"、うち " + std::to_wstring(offer.putBackCount) + L" 件は戻し済み";
-    return offer.ranAt + L" のログ更新（" + count + L"）を元に戻しますか？\n\n"
-           + L"ログ更新の後に変更された交信は、そのままにします。";
+        question += L"そのとき書き換えた " + written + L" 件のうち、\nまだ戻していない "
+                    + std::to_wstring(offer.writtenCount - offer.putBackCount) + L" 件の交信の\n";
+    else
+        question += L"そのとき書き換えた " + written + L" 件の交信の\n";
+    return question + L"QTH・Code・QSL を、書き換える前の値に戻します。"
+           + L"\nその後に変更された交信は、そのままにします。"
+           + L"\n\n戻す前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
 }
 
 TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& folder, int writeBack,
@@ -190,17 +179,11 @@ TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& fo
 
 std::wstring takeBackStatus(const TakeBackResult& result, const rows::Counters& counters)
 {
-    const std::wstring count = std::to_wstring(result.putBack);
     switch (result.end) {
-    case TakeBackEnd::Finished: {
-        std::wstring status = counters.text() + L"  【 元に戻す終了  件数 " + count + L" 】";
-        if (result.leftAlone > 0)
-            status += L"  ≪ 変更されていたため戻さなかった件数 " + std::to_wstring(result.leftAlone) + L" ≫";
-        return status;
-    }
+    case TakeBackEnd::Finished:
+        return takeBackFinishedStatus(counters.text(), result.putBack, result.leftAlone);
     case TakeBackEnd::Stopped:
-        return counters.text() + L"  【 元に戻す中止  件数 " + count
-               + L" 】  （ もう一度「元に戻す」を押すと残りを戻します ）";
+        return takeBackStoppedStatus(counters.text(), result.putBack);
     case TakeBackEnd::Failed:
         return result.failure;
     case TakeBackEnd::Closing:

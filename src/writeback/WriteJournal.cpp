@@ -157,13 +157,6 @@ std::optional<JournalEntry> entryOf(const text::CsvLine& line)
 
 } // namespace
 
-std::wstring journalFailedStatus(int written)
-{
-    std::wstring status(kJournalFailedStatusFormat);
-    status.replace(status.find(L"%d"), 2, std::to_wstring(written));
-    return status;
-}
-
 std::string journalHeading()
 {
     return text::wideToUtf8(L"書込日時,レコード番号,Call,Date,Time,QTH(前),Code(前),QSL(前),QTH(後),Code(後),QSL(後),"

@@ -17,26 +17,11 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "writeback/Messages.h"  // its status lines
 
 namespace tokoroya::writeback {
 
 inline constexpr std::string_view kJournalFileName = "Tokoroya-journal.csv";
-
-// The status line when the journal cannot be opened before a write-back or
-// a take-back: nothing is written then.
-inline constexpr std::wstring_view kJournalNotOpenedStatus =
-    L" 更新記録（Tokoroya-journal.csv）が開けないため、ログを更新しませんでした。 "
-    L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）";
-inline constexpr std::wstring_view kJournalNotOpenedForTakeBackStatus =
-    L" 更新記録（Tokoroya-journal.csv）が開けないため、元に戻しませんでした。 "
-    L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）";
-
-// The status line when a line could not be added to the journal: the
-// write-back stops before the next record, so that no write goes
-// unrecorded. Filled with the number of records written in this run.
-inline constexpr std::wstring_view kJournalFailedStatusFormat =
-    L" 更新記録（Tokoroya-journal.csv）に書き込めないため、ログ更新を中止しました。  更新済み件数 %d";
-std::wstring journalFailedStatus(int written);
 
 enum class JournalKind {
     Written,    // "ログ更新": the write-back wrote the record

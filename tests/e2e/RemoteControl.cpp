@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/win32/ControlIds.h"
 
 namespace tokoroya::e2e {
 
@@ -101,13 +100,40 @@ SYSTEMTIME pickerDate(HANDLE process, HWND picker)
     return date;
 }
 
+// WM_NOTIFY does not cross processes, so the picker is made to send its own
+// notification: it is given the day next to the date silently (a date set
+// by message is not a user's change), then the focus, and the day field
+// stepped once with the arrow key onto the date, which the control tells
+// the window as it tells a user's change. The step stays in the month.
 void sendDateChange(HWND picker, WORD year, WORD month, WORD day)
 {
-    // WM_NOTIFY does not cross processes; the window's own message for a
-    // date change notification does.
-    static const UINT message = RegisterWindowMessageW(std::wstring(ui::win32::kDateChangeMessageName).c_str());
-    const LPARAM date = static_cast<LPARAM>(year) * 10000 + month * 100 + day;
-    SendMessageW(GetAncestor(picker, GA_ROOT), message, reinterpret_cast<WPARAM>(picker), date);
+    DWORD processId = 0;
+    const DWORD thread = GetWindowThreadProcessId(picker, &processId);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process)
+        throw std::runtime_error("cannot open the program's process");
+    const bool stepUp = day > 1;
+    SYSTEMTIME neighbour{};
+    neighbour.wYear = year;
+    neighbour.wMonth = month;
+    neighbour.wDay = static_cast<WORD>(stepUp ? day - 1 : day + 1);
+    {
+        RemoteBuffer remote(process, sizeof neighbour);
+        remote.write(&neighbour, sizeof neighbour);
+        SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(remote.address()));
+    }
+    CloseHandle(process);
+
+    // The focus of another program's window is set from its input queue.
+    // Taken away first, so the picker gets it anew with no field selected;
+    // the right arrow then selects the year, the month, the day.
+    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+    SetFocus(GetAncestor(picker, GA_ROOT));
+    SetFocus(picker);
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    for (int field = 0; field < 3; ++field)
+        SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(picker, WM_KEYDOWN, stepUp ? VK_UP : VK_DOWN, 0);
 }
 
 void click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }

@@ -36,9 +36,9 @@ void selectListItem(HANDLE process, HWND list, int row);
 // The status bar's simple text.
 std::wstring statusText(HANDLE process, HWND statusBar);
 
-// The picker's date, and a date change notification carrying a new date, as
-// the control itself sends after a user change; returns when the window has
-// handled it.
+// The picker's date, and a change of it to a new date made as a user makes
+// it with the keyboard, so that the control itself tells the window;
+// returns when the window has handled the change.
 SYSTEMTIME pickerDate(HANDLE process, HWND picker);
 void sendDateChange(HWND picker, WORD year, WORD month, WORD day);
 

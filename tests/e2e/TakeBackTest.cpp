@@ -14,6 +14,7 @@
 #include "files/LogFiles.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
+#include "writeback/Messages.h"
 
 using namespace tokoroya::e2e;
 
@@ -22,9 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::wstring kLookupFinished = L"免許情報検索を終了しました";
-const std::wstring kJournalNotOpened =
-    L" 更新記録（Tokoroya-journal.csv）が開けないため、ログを更新しませんでした。 "
-    L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）";
+const std::wstring kJournalNotOpened(tokoroya::writeback::kJournalNotOpenedStatus);
 
 fs::path backups(const HamlogFolder& folder) { return folder.path() / "Tokoroya-backup"; }
 
@@ -165,7 +164,7 @@ TEST_F(TakeBackTest, ARecordChangedInBetweenIsLeftAloneAndCounted)
     hamlog::writeLog(hamlog::logPath(folder.path()), changed);
 
     takeBack(program);
-    EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 3 】  ≪ 変更されていたため戻さなかった件数 1 ≫"))
+    EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 3 】  ≪ 変更済みのため戻さなかった件数 1 ≫"))
         << tokoroya::text::wideToUtf8(program.status());
     auto expected = hamlog::readLog(hamlog::logPath(folder.path()));
     EXPECT_EQ(expected[0], changed[0]);

@@ -88,9 +88,10 @@ private:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void reportException(const std::exception& error) noexcept;
 
+    static constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
     LRESULT routeNotification(NMHDR& header);
-    static UINT dateChangeMessage();
-    LRESULT deliverDateChange(HWND picker, LPARAM yyyymmdd);
     void closeOnRequest();
     void rememberFocus();
     bool restoreFocus();
@@ -101,7 +102,10 @@ private:
     HFONT fontFor(FontFace face) const;
     void createFonts();
     void createTooltip();
+    void scaleTooltip();
     void addHint(HWND control, const std::wstring& hint);
+    void moveHintArea(HWND control, const Bounds& place);
+    static Size clientSizeOf(HWND window);
     void sizeClientArea();
     void fitToWorkArea();
     void layOut();

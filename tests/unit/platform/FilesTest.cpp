@@ -149,5 +149,28 @@ TEST_F(FilesTest, AFileHeldForAppendingIsReadByOthersButWrittenByNone)
 }
 #endif
 
+// The program's folder, from the path Windows names it by: either
+// separator, a name whose Shift-JIS bytes hold a backslash ("ソ" is 83 5C),
+// and no folder at all.
+TEST(FolderOfTest, IsThePathUpToItsLastSeparatorInShiftJis)
+{
+    const std::string sep(1, kSeparator);
+    struct Case {
+        std::wstring path;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {L"/ham/log/tokoroya.exe", "/ham/log" + sep},
+        {L"tokoroya.exe", sep},
+        {L"/ソフト/tokoroya.exe", "/" + text::wideToSjis(L"ソフト") + sep},
+#ifdef _WIN32
+        {L"C:\\HAMLOG\\tokoroya.exe", "C:\\HAMLOG\\"},
+        {L"C:\\ソフト\\ハムログ/tokoroya.exe", "C:\\" + text::wideToSjis(L"ソフト\\ハムログ") + "\\"},
+#endif
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(folderOf(c.path), c.folder) << text::wideToUtf8(c.path);
+}
+
 } // namespace
 } // namespace tokoroya::platform::files

@@ -326,7 +326,9 @@ TEST_F(WindowTest, KeyboardFocusMovesThroughTheControlsInTheirOrderThenToTheList
                                          L"Edit1", L"Edit2", L"Button3", L"CheckBox6", L"CheckBox7", L"ListView1"}));
 }
 
-TEST_F(WindowTest, ConstructionPrimesBothPickersAndTheListingFindsNoLibraryYet)
+// The pickers hold a valid date from the start, and nothing is listed
+// before FormCreate runs the first listing: no status line, no library.
+TEST_F(WindowTest, ConstructionGivesBothPickersADateAndListsNothing)
 {
     test::installStandin(folder.path()); // even beside the program: not bound before FormCreate
     const std::chrono::year_month_day before = platform::todayUtc();
@@ -337,7 +339,7 @@ TEST_F(WindowTest, ConstructionPrimesBothPickersAndTheListingFindsNoLibraryYet)
         const std::chrono::year_month_day date = control<headless::DatePicker>(picker).date();
         EXPECT_TRUE(date == before || date == after);
     }
-    EXPECT_EQ(status(), kLibraryUnusable);
+    EXPECT_EQ(status(), L"");
     EXPECT_FALSE(libraryBound());
     EXPECT_EQ(list().columnCount(), 0);
     EXPECT_EQ(list().itemCount(), 0);

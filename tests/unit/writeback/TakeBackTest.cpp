@@ -121,10 +121,12 @@ TEST_F(TakeBack, AfterAWriteBackItGivesTheLogBackByteForByteAndSaysSo)
     ASSERT_EQ(window.application().confirmations().size(), confirmationsBefore + 1);
     const auto& box = window.application().confirmations().back();
     EXPECT_EQ(box.caption, L"確認");
-    EXPECT_TRUE(box.text.ends_with(L" のログ更新（6 件）を元に戻しますか？\n\nログ更新の後に変更された交信は、そのままにします。"))
-        << text::wideToUtf8(box.text);
-    EXPECT_EQ(box.text.size(), std::wstring(L"2026/12/17 10:00:00").size() +
-              std::wstring(L" のログ更新（6 件）を元に戻しますか？\n\nログ更新の後に変更された交信は、そのままにします。").size());
+    const std::wstring asked = L" のログ更新を元に戻しますか？\n\n"
+                               L"そのとき書き換えた 6 件の交信の\nQTH・Code・QSL を、書き換える前の値に戻します。\n"
+                               L"その後に変更された交信は、そのままにします。\n\n"
+                               L"戻す前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
+    EXPECT_TRUE(box.text.ends_with(asked)) << text::wideToUtf8(box.text);
+    EXPECT_EQ(box.text.size(), std::wstring(L"2026/12/17 10:00:00").size() + asked.size());
 
     EXPECT_EQ(window.logBytes(), logBefore);
     // The list was listed again: the rows show the log as it is now.
@@ -158,7 +160,7 @@ TEST_F(TakeBack, ARecordChangedSinceIsLeftAloneAndCounted)
     // else the user changed stays.
     EXPECT_EQ(after[3].qth, "");
     EXPECT_EQ(after[3].his, "57");
-    expectStatus(L"  【 元に戻す終了  件数 5 】  ≪ 変更されていたため戻さなかった件数 1 ≫");
+    expectStatus(L"  【 元に戻す終了  件数 5 】  ≪ 変更済みのため戻さなかった件数 1 ≫");
     EXPECT_FALSE(window.button(4).enabled());
 }
 
@@ -166,12 +168,12 @@ TEST_F(TakeBack, EscStopsBetweenRecordsAndTheNextTakeBackGoesOnWithTheRest)
 {
     whenStatusHolds(window, L"元に戻し中...  件数 2  ( ESCキー：中止 )", [&] { window.window().pressKey(kEscape); });
     ASSERT_TRUE(clickButton4());
-    expectStatus(L"  【 元に戻す中止  件数 2 】  （ もう一度「元に戻す」を押すと残りを戻します ）");
+    expectStatus(L"  【 元に戻す中止  件数 2 】  （ もう一度押すと残りを戻します ）");
     EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2) << "the journal names exactly what was put back";
     EXPECT_TRUE(window.button(4).enabled());
 
     ASSERT_TRUE(clickButton4());
-    EXPECT_NE(window.application().confirmations().back().text.find(L"（6 件、うち 2 件は戻し済み）"), std::wstring::npos);
+    EXPECT_NE(window.application().confirmations().back().text.find(L"書き換えた 6 件のうち、\nまだ戻していない 4 件の交信"), std::wstring::npos);
     expectStatus(L"  【 元に戻す終了  件数 4 】");
     EXPECT_EQ(window.logBytes(), logBefore);
     EXPECT_FALSE(window.button(4).enabled());
@@ -192,8 +194,8 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
     // Records are put back newest first: 8, 5, 4, ...; record 4 is refused.
     window.setLibrarySetting("HAMLOG50_FAIL", "THW_update:4");
     ASSERT_TRUE(clickButton4());
-    EXPECT_EQ(window.status(), L" ログへの書き込みが拒否されたため、元に戻すを中止しました。 "
-                               L"（ HAMLOG を終了してから、もう一度押すと残りを戻します ）  戻した件数 2");
+    EXPECT_EQ(window.status(), L" ログに書き込めないため、元に戻すを中止しました。  戻した件数 2  "
+                               L"（ HAMLOG を終了してから、もう一度押してください ）");
     EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2);
     EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);
     EXPECT_TRUE(window.button(4).enabled());

@@ -40,7 +40,11 @@ constexpr int kCheckedRows = 6;
 
 const std::wstring kNoLicence = L"【免許情報なし】";
 const std::wstring kBusy = L"≪混み合っている≫";
-const std::wstring kConfirmText = L"ログを更新しますか？\n\n事前にログをバックアップしていますか？";
+// The six checked rows of the list, no QSL to replace.
+const std::wstring kConfirmText = L"ログを更新しますか？\n\n"
+                                  L"チェックのある 6 件の交信の\nQTH 欄と Code 欄を書き換えます。\n"
+                                  L"一覧を出した後に変わった交信は書き換えません。\n\n"
+                                  L"書き換える前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
 
 std::wstring progress(int checked, int written)
 {
@@ -708,8 +712,7 @@ TEST_F(WriteBack, AJournalThatCannotBeOpenedStopsTheRunBeforeTheCopyAndAnyWrite)
     clickButton2(window);
 
     EXPECT_EQ(window.logBytes(), before);
-    EXPECT_EQ(window.status(), L" 更新記録（Tokoroya-journal.csv）が開けないため、ログを更新しませんでした。 "
-                               L"（ このファイルを開いているプログラム（Excel など）を閉じてから、もう一度押してください ）");
+    EXPECT_EQ(window.status(), writeback::kJournalNotOpenedStatus);
     EXPECT_TRUE(backupsIn(window.folder()).empty()) << "no copy either";
     EXPECT_EQ(window.cell(0, colQth), L"") << "no row shows a write";
     EXPECT_FALSE(window.button(2).enabled());

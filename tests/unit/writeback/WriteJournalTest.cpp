@@ -184,7 +184,7 @@ TEST(WriteJournal, StatusLinesNameTheJournalAndWhatToDo)
         EXPECT_NE(status.find(L"閉じて"), std::wstring_view::npos);
     }
     EXPECT_EQ(journalFailedStatus(3),
-              L" 更新記録（Tokoroya-journal.csv）に書き込めないため、ログ更新を中止しました。  更新済み件数 3");
+              L" 更新記録に書き込めないため、ログ更新を中止しました。  更新済み件数 3  （ 空き容量を確認してください ）");
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+// The write-back's and the take-back's status lines and questions.
+#include "writeback/Messages.h"
+
+#include "rows/Counters.h"
+#include "text/Codec.h"
+#include "writeback/TakeBack.h"
+
+namespace tokoroya::writeback {
+namespace {
+
+std::wstring count(int n) { return std::to_wstring(n); }
+
+// The rows whose QSL field the write-back would change: the replacement
+// applies to the address as listed and the QSL as listed.
+bool qslChanges(const rows::ContactRow& row, const QslReplacement& replacement)
+{
+    const auto replaced = replacedQsl(replacement, row.licenceAddress(), row.log.qsl);
+    return replaced && *replaced != row.log.qsl;
+}
+
+} // namespace
+
+std::wstring backupRunningStatus(int percent)
+{
+    std::wstring status(kBackupRunningStatus);
+    if (percent >= 0)
+        status += L"  " + count(percent) + L"%";
+    return status;
+}
+
+std::wstring journalFailedStatus(int written)
+{
+    std::wstring status(kJournalFailedStatusFormat);
+    status.replace(status.find(L"%d"), 2, count(written));
+    return status;
+}
+
+std::wstring journalFailedDuringTakeBack(int putBack)
+{
+    return L" 更新記録に書き込めないため、元に戻すを中止しました。  戻した件数 " + count(putBack)
+           + L"  （ 空き容量を確認してください ）";
+}
+
+std::wstring refusedDuringTakeBack(int putBack)
+{
+    return L" ログに書き込めないため、元に戻すを中止しました。  戻した件数 " + count(putBack)
+           + L"  （ HAMLOG を終了してから、もう一度押してください ）";
+}
+
+std::wstring takeBackProgressStatus(const std::wstring& counts, int putBack)
+{
+    return counts + L"   元に戻し中...  件数 " + count(putBack) + L"  ( ESCキー：中止 )";
+}
+
+std::wstring takeBackFinishedStatus(const std::wstring& counts, int putBack, int leftAlone)
+{
+    std::wstring status = counts + L"  【 元に戻す終了  件数 " + count(putBack) + L" 】";
+    if (leftAlone > 0)
+        status += L"  ≪ 変更済みのため戻さなかった件数 " + count(leftAlone) + L" ≫";
+    return status;
+}
+
+std::wstring takeBackStoppedStatus(const std::wstring& counts, int putBack)
+{
+    return counts + L"  【 元に戻す中止  件数 " + count(putBack) + L" 】  （ もう一度押すと残りを戻します ）";
+}
+
+WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const QslReplacement& replacement)
+{
+    WriteBackPlan plan;
+    plan.qslFrom = text::sjisToWide(replacement.from);
+    plan.qslTo = text::sjisToWide(replacement.to);
+    for (int row = 0; row < rows.size(); ++row) {
+        const rows::ContactRow& listed = rows.at(row);
+        if (!listed.checked)
+            continue;
+        if (listed.licenceAddress() == rows::kBusyMarker) {
+            ++plan.busyRows;
+            continue;
+        }
+        ++plan.rows;
+        if (qslChanges(listed, replacement))
+            ++plan.qslRows;
+    }
+    return plan;
+}
+
+// The lines are short: a message box wraps a long one wherever it runs out
+// of room.
+std::wstring writeBackQuestion(const WriteBackPlan& plan)
+{
+    std::wstring question = L"ログを更新しますか？\n";
+    if (plan.rows == 0)
+        question += L"\nチェックのある交信はありません。\nログは変わりません。";
+    else
+        question += L"\nチェックのある " + count(plan.rows) + L" 件の交信の\nQTH 欄と Code 欄を書き換えます。";
+    if (plan.qslRows > 0)
+        question += L"\nそのうち「【免許情報なし】」の " + count(plan.qslRows) + L" 件は、\nQSL 欄の " + plan.qslFrom
+                    + L" を " + plan.qslTo + L" に置き換えます。";
+    if (plan.busyRows > 0)
+        question += L"\n「≪混み合っている≫」の " + count(plan.busyRows) + L" 件は、\n書き換えずにチェックを外します。";
+    if (plan.rows > 0)
+        question += L"\n一覧を出した後に変わった交信は書き換えません。"
+                    L"\n\n書き換える前に、ログのコピーを\nTokoroya-backup フォルダーに作ります。";
+    return question;
+}
+
+std::vector<AddedText> addedStatusLines()
+{
+    const rows::ContactRows none;
+    rows::Counters counters(none);
+    counters.listedCount = kWidestCount;
+    counters.periodCount = kWidestCount;
+    const std::wstring counts = counters.text(kWidestCount);
+    return {
+        {"kJournalNotOpenedStatus", std::wstring(kJournalNotOpenedStatus)},
+        {"kJournalNotOpenedForTakeBackStatus", std::wstring(kJournalNotOpenedForTakeBackStatus)},
+        {"kBackupFailedStatus", std::wstring(kBackupFailedStatus)},
+        {"kBackupFailedForTakeBackStatus", std::wstring(kBackupFailedForTakeBackStatus)},
+        {"backupRunningStatus", backupRunningStatus(100)},
+        {"kNothingToTakeBackStatus", std::wstring(kNothingToTakeBackStatus)},
+        {"kLogNotOpenedStatus", std::wstring(kLogNotOpenedStatus)},
+        {"journalFailedStatus", journalFailedStatus(kWidestCount)},
+        {"journalFailedDuringTakeBack", journalFailedDuringTakeBack(kWidestCount)},
+        {"refusedDuringTakeBack", refusedDuringTakeBack(kWidestCount)},
+        {"takeBackProgressStatus", takeBackProgressStatus(counts, kWidestCount)},
+        {"takeBackFinishedStatus", takeBackFinishedStatus(counts, kWidestCount, kWidestCount)},
+        {"takeBackStoppedStatus", takeBackStoppedStatus(counts, kWidestCount)},
+    };
+}
+
+std::vector<AddedText> longestQuestions()
+{
+    const WriteBackPlan everything{kWidestCount, kWidestCount, L"Ｗ", L"Ｗ", kWidestCount};
+    const TakeBackOffer partlyPutBack{1, L"2026/12/31 23:59:59", kWidestCount, kWidestCount - 1};
+    return {
+        {"writeBackQuestion", writeBackQuestion(everything)},
+        {"takeBackQuestion", takeBackQuestion(partlyPutBack)},
+    };
+}
+
+} // namespace tokoroya::writeback
