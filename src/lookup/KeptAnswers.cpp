@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "text/Codec.h"
 #include "text/Csv.h"
+#include "text/SjisText.h"
 
 namespace tokoroya::lookup {
 namespace {
@@ -109,6 +110,8 @@ std::optional<KeptLine> parseKeptLine(std::string_view line, std::chrono::year_m
     if (!received || *received > today || !kind || hasControlCharacter(callsignField)
         || hasControlCharacter(addressField) || (*kind == KeptKind::NoRecord && !addressField.empty()))
         return std::nullopt;
+    if (*kind == KeptKind::Address && text::trim(addressField).empty())
+        return std::nullopt;
     auto callsign = sjisOf(callsignField);
     auto address = sjisOf(addressField);
     if (!callsign || !address || callsign->empty() || *callsign != prepareCallsign(*callsign))
@@ -171,6 +174,12 @@ void KeptAnswers::keep(const std::string& callsign, KeptAnswer answer)
         return;
     if (answer.kind == KeptKind::NoRecord)
         answer.address.clear();
+    // An empty address is no answer to keep: the station is asked again
+    // next time, whatever was kept for it before.
+    if (answer.kind == KeptKind::Address && text::trim(answer.address).empty()) {
+        answers_.erase(callsign);
+        return;
+    }
     answers_.insert_or_assign(callsign, std::move(answer));
 }
 

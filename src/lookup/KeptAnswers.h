@@ -30,7 +30,7 @@ enum class KeptKind { Address, NoRecord };
 
 struct KeptAnswer {
     KeptKind kind = KeptKind::Address;
-    std::string address;  // Shift-JIS; for Address only, and may be empty
+    std::string address;  // Shift-JIS; for Address only
     std::chrono::year_month_day received;  // the local date
     bool operator==(const KeptAnswer&) const = default;
 };
@@ -42,7 +42,7 @@ bool isFresh(const KeptAnswer& answer, std::chrono::year_month_day today);
 // nothing when the line is damaged: not four fields of well-formed CSV, not
 // UTF-8, a callsign that is empty or not as the request prepares it, an
 // unknown answer, an address that Shift-JIS cannot hold or that holds
-// control characters, "no record" with an address, a date that is no date
+// control characters, an empty address, "no record" with an address, a date that is no date
 // or lies after `today`.
 struct KeptLine {
     std::string callsign;  // Shift-JIS, prepared
@@ -66,7 +66,8 @@ public:
     // The answer kept for a prepared callsign, fresh or not.
     const KeptAnswer* find(const std::string& callsign) const;
     // Keeps `answer` as the newest one for the callsign, replacing any
-    // other. An empty callsign is never kept.
+    // other. An empty callsign is never kept; an empty address is no
+    // answer: it drops whatever was kept for the callsign.
     void keep(const std::string& callsign, KeptAnswer answer);
 
     int size() const { return static_cast<int>(answers_.size()); }

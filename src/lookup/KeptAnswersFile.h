@@ -13,6 +13,9 @@
 namespace tokoroya::lookup {
 
 inline constexpr std::string_view kKeptAnswersFileName = "Tokoroya-licence.csv";
+// The temporary name the file is written under (the platform's whole-file
+// replacement), whose leftover from a crash load() removes.
+inline constexpr std::string_view kTemporarySuffix = ".tmp";
 
 class KeptAnswersFile {
 public:
@@ -20,7 +23,7 @@ public:
     explicit KeptAnswersFile(const std::string& programFolder);
 
     // The answers the file holds on `today`; what it cannot give costs only
-    // requests.
+    // requests. Removes the temporary file a crash left beside it.
     KeptAnswers load(std::chrono::year_month_day today);
     // Writes `answers` whole unless the file already holds exactly that
     // text (also repairing a file that had damaged lines). False when the

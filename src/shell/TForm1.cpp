@@ -17,6 +17,7 @@
 #include "shell/UnknownException.h"
 #include "shell/WindowHost.h"
 #include "text/Codec.h"
+#include "writeback/LogBackup.h"
 
 namespace tokoroya::shell {
 namespace {
@@ -280,6 +281,8 @@ void TForm1::FormCreate()
     if (!logLibrary.bound())
         logLibrary.bind(programFolder + std::string(loglib::kLibraryFile));
     form->setCaption(kCaption);
+    if (!programFolder.empty())
+        writeback::removeLeftovers(programFolder);
     refreshTakeBack();
     for (const rows::ColumnSpec& column : rows::kColumns)
         ListView1->addColumn(std::wstring(column.caption), column.width);

@@ -29,9 +29,11 @@ void TForm1::refreshTakeBack()
 
 void TForm1::takeBack()
 {
+    // The journal may have changed since the button was last set.
     const auto offer = writeback::takeBackOffer(programFolder);
     if (!offer) {
         refreshTakeBack();
+        showStatus(std::wstring(writeback::kNothingToTakeBackStatus));
         return;
     }
     const ui::Point where =

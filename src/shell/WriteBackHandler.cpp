@@ -53,11 +53,17 @@ void TForm1::writeBack()
     WriteBackWindow host(windowLink(), readQslReplacement);
     application_.clearProgress();
     const writeback::WriteBackEnd end = writeback::writeCheckedRows(logLibrary, programFolder, rows_, counters, host);
-    if (end == writeback::WriteBackEnd::NotBackedUp || end == writeback::WriteBackEnd::NotJournaled)
+    if (end == writeback::WriteBackEnd::NotBackedUp || end == writeback::WriteBackEnd::NotJournaled
+        || end == writeback::WriteBackEnd::LogHeld)
         application_.setProgressError();
     else
         application_.clearProgress();
-    Button2->setEnabled(false);
+    // After a journal, a copy or a log that failed nothing more was changed
+    // and the marks are as they were: the advice to press again can be
+    // followed.
+    const bool pressAgain = end == writeback::WriteBackEnd::NotBackedUp
+                            || end == writeback::WriteBackEnd::NotJournaled || end == writeback::WriteBackEnd::LogHeld;
+    Button2->setEnabled(pressAgain && rows_.checkedCount() > 0);
     refreshTakeBack();
 }
 

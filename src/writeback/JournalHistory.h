@@ -14,17 +14,21 @@ namespace tokoroya::writeback {
 struct WriteBackToTakeBack {
     int number = 0;
     std::string ranAt;     // when it wrote its first record, "yyyy/mm/dd hh:mm:ss" (Shift-JIS)
-    int writtenCount = 0;  // records it wrote
+    int writtenCount = 0;  // records it changed (a change the library refused does not count)
     int putBackCount = 0;  // of those, put back already by a take-back that was stopped
-    // Its records not yet put back, newest first.
+    int unreadableCount = 0;  // its lines that can no longer be read as written
+    // Every record it changed, newest first. Those put back already are
+    // told by the record itself, which holds what it held before; a line
+    // of a change that never happened is told the same way.
     std::vector<JournalEntry> toPutBack;
 };
 
-// nullopt when every write-back the journal names is taken back (lines of
-// the first version, which named no write-back, are never taken back).
+// nullopt when every write-back the journal names is taken back or changed
+// nothing (lines of the first version, which named no write-back, are
+// never taken back).
 std::optional<WriteBackToTakeBack> writeBackToTakeBack(const std::vector<JournalEntry>& entries);
 
-// One more than the highest write-back number the journal holds.
+// One more than the highest write-back number the journal names.
 int nextWriteBackNumber(const std::vector<JournalEntry>& entries);
 
 // The copies the journal names, in the order they were made (oldest

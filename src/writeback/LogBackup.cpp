@@ -177,6 +177,17 @@ void removeOldCopies(std::string_view programFolder, const std::vector<std::stri
         files::removeFile(folder + name);
 }
 
+void removeLeftovers(std::string_view programFolder)
+{
+    const std::string folder = backupFolder(programFolder);
+    for (const std::string& name : files::fileNamesIn(folder)) {
+        const std::string_view partial(name);
+        if (partial.ends_with(kPartialSuffix)
+            && isBackupFileName(partial.substr(0, partial.size() - kPartialSuffix.size())))
+            files::removeFile(folder + name);
+    }
+}
+
 void removeCopy(std::string_view programFolder, std::string_view copy)
 {
     if (isBackupFileName(copy))

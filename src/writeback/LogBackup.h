@@ -69,6 +69,10 @@ Backup backUpLog(std::string_view programFolder, const LocalTime& now, LogChange
 void removeOldCopies(std::string_view programFolder, const std::vector<std::string>& copiesMade,
                      std::string_view justMade);
 
+// Removes what a copy cut short by a crash left in the backup folder: the
+// partial copies under their temporary names. Nothing else is touched.
+void removeLeftovers(std::string_view programFolder);
+
 // Removes a copy this run made but turned out not to need (it changed
 // nothing); the older copies stay as they were.
 void removeCopy(std::string_view programFolder, std::string_view copy);

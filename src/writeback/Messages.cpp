@@ -52,12 +52,26 @@ std::wstring takeBackProgressStatus(const std::wstring& counts, int putBack)
     return counts + L"   元に戻し中...  件数 " + count(putBack) + L"  ( ESCキー：中止 )";
 }
 
-std::wstring takeBackFinishedStatus(const std::wstring& counts, int putBack, int leftAlone)
+std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, int unchanged)
+{
+    std::wstring status = counts + L"  【 更新終了  件数 " + count(written) + L" 】";
+    if (unchanged > 0)
+        status += L"  ≪ 同じ内容のため変更なし " + count(unchanged) + L" 件 ≫";
+    return status;
+}
+
+std::wstring takeBackFinishedStatus(const std::wstring& counts, int putBack, int leftAlone, int unreadable)
 {
     std::wstring status = counts + L"  【 元に戻す終了  件数 " + count(putBack) + L" 】";
+    // Both remarks at once have to share the room of one.
+    if (unreadable == 0) {
+        if (leftAlone > 0)
+            status += L"  ≪ 変更済みのため戻さなかった件数 " + count(leftAlone) + L" ≫";
+        return status;
+    }
     if (leftAlone > 0)
-        status += L"  ≪ 変更済みのため戻さなかった件数 " + count(leftAlone) + L" ≫";
-    return status;
+        status += L"  ≪ 変更済み " + count(leftAlone) + L" 件 ≫";
+    return status + L"  ≪ 読めない行 " + count(unreadable) + L" 件：未完了 ≫";
 }
 
 std::wstring takeBackStoppedStatus(const std::wstring& counts, int putBack)
@@ -119,12 +133,16 @@ std::vector<AddedText> addedStatusLines()
         {"kBackupFailedForTakeBackStatus", std::wstring(kBackupFailedForTakeBackStatus)},
         {"backupRunningStatus", backupRunningStatus(100)},
         {"kNothingToTakeBackStatus", std::wstring(kNothingToTakeBackStatus)},
+        {"kLogHeldStatus", std::wstring(kLogHeldStatus)},
         {"kLogNotOpenedStatus", std::wstring(kLogNotOpenedStatus)},
         {"journalFailedStatus", journalFailedStatus(kWidestCount)},
         {"journalFailedDuringTakeBack", journalFailedDuringTakeBack(kWidestCount)},
         {"refusedDuringTakeBack", refusedDuringTakeBack(kWidestCount)},
         {"takeBackProgressStatus", takeBackProgressStatus(counts, kWidestCount)},
-        {"takeBackFinishedStatus", takeBackFinishedStatus(counts, kWidestCount, kWidestCount)},
+        {"writeBackFinishedStatus", writeBackFinishedStatus(counts, kWidestCount, kWidestCount)},
+        {"takeBackFinishedStatus", takeBackFinishedStatus(counts, kWidestCount, kWidestCount, 0)},
+        {"takeBackFinishedStatus, lines unreadable",
+         takeBackFinishedStatus(counts, kWidestCount, kWidestCount, kWidestCount)},
         {"takeBackStoppedStatus", takeBackStoppedStatus(counts, kWidestCount)},
     };
 }

@@ -36,10 +36,15 @@ inline constexpr std::wstring_view kBackupFailedForTakeBackStatus =
 inline constexpr std::wstring_view kBackupRunningStatus = L" ログのバックアップを作成中...";
 std::wstring backupRunningStatus(int percent);
 
-// The journal holds no write-back left to take back (it changed after the
-// question).
+// The journal holds no write-back left to take back (it changed since the
+// window last looked, or after the question).
 inline constexpr std::wstring_view kNothingToTakeBackStatus =
     L" 元に戻せるログ更新が更新記録（Tokoroya-journal.csv）にありません";
+
+// The log is missing or HAMLOG holds it, so it can be neither copied nor
+// opened: nothing is written, and another press may succeed.
+inline constexpr std::wstring_view kLogHeldStatus =
+    L" データベースが開けません  （ HAMLOG を終了してから、もう一度押してください ）";
 
 // The log cannot be opened for the take-back.
 inline constexpr std::wstring_view kLogNotOpenedStatus =
@@ -60,12 +65,18 @@ std::wstring journalFailedDuringTakeBack(int putBack);
 // The log library refused to put a record back.
 std::wstring refusedDuringTakeBack(int putBack);
 
-// --- the take-back's own lines, after the three figures ----------------------
+// --- the final lines, after the three figures ----------------------------------
 // `counts`: " ログ更新対象 %d／%d／%d" as the counters stand.
 
+// "【 更新終了  件数 N 】", and the records that would have stayed as they
+// were, which were not written.
+std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, int unchanged);
+
 std::wstring takeBackProgressStatus(const std::wstring& counts, int putBack);
-// `leftAlone`: records changed since the write-back, left as they are.
-std::wstring takeBackFinishedStatus(const std::wstring& counts, int putBack, int leftAlone);
+// `leftAlone`: records changed since the write-back, left as they are;
+// `unreadable`: its journal lines that can no longer be read, so that the
+// write-back stays on offer.
+std::wstring takeBackFinishedStatus(const std::wstring& counts, int putBack, int leftAlone, int unreadable);
 // ESC stopped it between records; pressing "元に戻す" again goes on.
 std::wstring takeBackStoppedStatus(const std::wstring& counts, int putBack);
 

@@ -9,6 +9,11 @@ constexpr std::int32_t kUpdateFieldCount = 17;
 
 } // namespace
 
+bool logOpens(const loglib::LogLibrary& library, const std::string& folder)
+{
+    return loglib::LogSession::open(library.api(), folder).has_value();
+}
+
 std::optional<loglib::LogFields> RecordUpdate::read(std::int32_t record)
 {
     record_ = record;

@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "loglib/Blocks.h"
+#include "loglib/LogLibrary.h"
 #include "loglib/LogRecord.h"
 #include "loglib/LogSession.h"
 
 namespace tokoroya::writeback {
+
+// Whether the library opens the log in `folder` now (it is there and not
+// held by HAMLOG); it is closed again at once. Asked only to tell why a
+// copy of the log failed.
+bool logOpens(const loglib::LogLibrary& library, const std::string& folder);
 
 class RecordUpdate {
 public:

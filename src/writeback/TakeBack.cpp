@@ -10,12 +10,23 @@
 namespace tokoroya::writeback {
 namespace {
 
-// Whether the record still holds the contact and exactly what the
-// write-back wrote into it.
-bool stillAsWritten(const loglib::LogFields& logged, const JournalEntry& written)
+// Where a record stands against the journal line of its change.
+enum class RecordState {
+    AsWritten,     // it holds the contact and exactly what the change wrote
+    AsBefore,      // it holds what it held before: put back already, or the change never happened
+    ChangedSince,  // anything else
+};
+
+RecordState stateOf(const loglib::LogFields& logged, const JournalEntry& written)
 {
-    return logged.call == written.call && logged.date == written.date && logged.time == written.time
-           && ChangedFields{logged.qth, logged.code, logged.qsl} == written.after;
+    if (logged.call != written.call || logged.date != written.date || logged.time != written.time)
+        return RecordState::ChangedSince;
+    const ChangedFields now{logged.qth, logged.code, logged.qsl};
+    if (now == written.after)
+        return RecordState::AsWritten;
+    if (now == written.before)
+        return RecordState::AsBefore;
+    return RecordState::ChangedSince;
 }
 
 // Puts `fields` into the record image; false when one of them would not go
@@ -60,22 +71,29 @@ private:
     bool putBack(const JournalEntry& written)
     {
         const auto logged = record_.read(written.recordNumber);
-        if (!logged || !stillAsWritten(*logged, written) || !putFields(record_.image(), written.before)) {
+        const RecordState state = logged ? stateOf(*logged, written) : RecordState::ChangedSince;
+        if (state == RecordState::AsBefore)
+            return true;
+        if (state == RecordState::ChangedSince || !putFields(record_.image(), written.before)) {
             ++result_.leftAlone;
             return true;
         }
-        if (!record_.update())
-            return fail(refusedDuringTakeBack(result_.putBack));
+        // Named in the journal, on the disk, before it is made.
         JournalEntry putBack = written;
         putBack.writtenAt = readableStamp(localTimeNow());
         putBack.kind = JournalKind::PutBack;
         putBack.before = written.after;
         putBack.after = written.before;
         putBack.copy = copy_;
-        const bool journaled = journal_.append(putBack);
-        ++result_.putBack;
-        if (!journaled)
+        if (!journal_.append(putBack))
             return fail(journalFailedDuringTakeBack(result_.putBack));
+        if (!record_.update()) {
+            putBack.writtenAt = readableStamp(localTimeNow());
+            putBack.kind = JournalKind::NotMade;
+            journal_.append(putBack);
+            return fail(refusedDuringTakeBack(result_.putBack));
+        }
+        ++result_.putBack;
         host_.showStatus(takeBackProgressStatus(counters_.text(), result_.putBack));
         return true;
     }
@@ -88,11 +106,13 @@ private:
     }
 
     // A take-back that went through every record marks the write-back as
-    // taken back, whatever it left alone.
+    // taken back, whatever it left alone; not while lines of it cannot be
+    // read: it stays on offer.
     TakeBackResult end(TakeBackEnd how)
     {
         result_.end = how;
-        if (how != TakeBackEnd::Finished)
+        result_.unreadable = plan_.unreadableCount;
+        if (how != TakeBackEnd::Finished || plan_.unreadableCount > 0)
             return result_;
         JournalEntry mark;
         mark.writtenAt = readableStamp(localTimeNow());
@@ -115,7 +135,9 @@ private:
 
 TakeBackResult failed(std::wstring_view status)
 {
-    return TakeBackResult{TakeBackEnd::Failed, 0, 0, std::wstring(status)};
+    TakeBackResult result;
+    result.failure = std::wstring(status);
+    return result;
 }
 
 } // namespace
@@ -159,10 +181,12 @@ TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& fo
     const Backup backup = backUpLog(folder, localTimeNow(), host, [&] { return host.abortRequested(); });
     if (backup.end == BackupEnd::Stopped || host.closeRequested()) {
         removeCopy(folder, backup.copy);
-        return TakeBackResult{host.closeRequested() ? TakeBackEnd::Closing : TakeBackEnd::Stopped, 0, 0, {}};
+        TakeBackResult result;
+        result.end = host.closeRequested() ? TakeBackEnd::Closing : TakeBackEnd::Stopped;
+        return result;
     }
     if (backup.end == BackupEnd::Failed)
-        return failed(kBackupFailedForTakeBackStatus);
+        return failed(logOpens(library, folder) ? kBackupFailedForTakeBackStatus : kLogNotOpenedStatus);
     auto log = loglib::LogSession::open(library.api(), folder);
     if (!log) {
         removeCopy(folder, backup.copy);
@@ -181,7 +205,7 @@ std::wstring takeBackStatus(const TakeBackResult& result, const rows::Counters& 
 {
     switch (result.end) {
     case TakeBackEnd::Finished:
-        return takeBackFinishedStatus(counters.text(), result.putBack, result.leftAlone);
+        return takeBackFinishedStatus(counters.text(), result.putBack, result.leftAlone, result.unreadable);
     case TakeBackEnd::Stopped:
         return takeBackStoppedStatus(counters.text(), result.putBack);
     case TakeBackEnd::Failed:

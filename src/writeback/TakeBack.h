@@ -2,18 +2,24 @@
 // "元に戻す": the newest write-back not yet taken back is undone record by
 // record, newest first, through the log library. A record gets back what it
 // held before only while it still holds the contact and exactly what the
-// write-back wrote; a record changed since is left alone and counted.
+// write-back wrote; a record changed since is left alone and counted, and
+// one that holds what it held before (put back already, or the change
+// never happened) needs nothing. Each record's line is on the disk before
+// the record is put back.
 // Before the first record the journal is opened and the log copied, as for
 // the write-back; every record put back gets its line in the journal, and
 // a take-back that went through every record marks the write-back as
-// taken back. A take-back is never itself taken back.
+// taken back, unless lines of it can no longer be read. A take-back is
+// never itself taken back.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "loglib/LogLibrary.h"
 #include "rows/Counters.h"
 #include "writeback/JournalHistory.h"
 #include "writeback/LogChangeHost.h"
+#include "writeback/Messages.h"  // its status lines
 
 namespace tokoroya::writeback {
 
@@ -49,6 +55,7 @@ struct TakeBackResult {
     TakeBackEnd end = TakeBackEnd::Failed;
     int putBack = 0;     // records put back in this run
     int leftAlone = 0;   // records changed since the write-back (or no longer readable), left alone
+    int unreadable = 0;  // lines of the write-back that can no longer be read; it stays on offer
     std::wstring failure;  // the status line of a failure
 };
 

@@ -8,6 +8,7 @@
 #include "text/SjisText.h"
 #include "writeback/JournalHistory.h"
 #include "writeback/LogBackup.h"
+#include "writeback/Messages.h"
 #include "writeback/RecordUpdate.h"
 #include "writeback/WriteJournal.h"
 
@@ -45,7 +46,7 @@ public:
             if (end == RowEnd::ReachedUpdate && host_.closeRequested())
                 return WriteBackEnd::Closing;
         }
-        host_.showStatus(counters_.text() + L"  【 更新終了  件数 " + std::to_wstring(writtenCount_) + L" 】");
+        host_.showStatus(writeBackFinishedStatus(counters_.text(), writtenCount_, unchangedCount_));
         return WriteBackEnd::Finished;
     }
 
@@ -78,30 +79,47 @@ private:
         if (newQsl)
             loglib::writeQsl(block, *newQsl);
 
-        if (!record_.update()) {
-            host_.processMessages();
-            return RowEnd::ReachedUpdate;
-        }
         const std::string writtenQsl = newQsl ? *newQsl : logged->qsl;
-        const bool journaled = journal_.append(JournalEntry{
+        std::optional<std::string> shownQsl;
+        if (newQsl && *newQsl != logged->qsl)
+            shownQsl = *newQsl;
+        // A record that would stay as it is is no change: nothing to
+        // journal, to write or to take back.
+        const ChangedFields before{logged->qth, logged->code, logged->qsl};
+        const ChangedFields after{*writtenQth, writtenCode, writtenQsl};
+        if (after == before) {
+            rows_.setWritten(row, *writtenQth, std::move(writtenCode), std::move(shownQsl));
+            ++unchangedCount_;
+            return RowEnd::PassedOver;
+        }
+
+        // The change is named in the journal, on the disk, before the
+        // library is asked to make it.
+        JournalEntry change{
             .writtenAt = readableStamp(localTimeNow()),
             .kind = JournalKind::Written,
             .recordNumber = listed.recordNumber,
             .call = logged->call,
             .date = logged->date,
             .time = logged->time,
-            .before = {logged->qth, logged->code, logged->qsl},
-            .after = {*writtenQth, writtenCode, writtenQsl},
+            .before = before,
+            .after = after,
             .writeBack = number_,
             .copy = copy_,
-        });
-        std::optional<std::string> shownQsl;
-        if (newQsl && *newQsl != logged->qsl)
-            shownQsl = *newQsl;
+        };
+        if (!journal_.append(change))
+            return RowEnd::NotJournaled;
+        if (!record_.update()) {
+            // Should this line not reach the disk either, the record itself
+            // shows the take-back that nothing was changed.
+            change.writtenAt = readableStamp(localTimeNow());
+            change.kind = JournalKind::NotMade;
+            journal_.append(change);
+            host_.processMessages();
+            return RowEnd::ReachedUpdate;
+        }
         rows_.setWritten(row, *writtenQth, std::move(writtenCode), std::move(shownQsl));
         ++writtenCount_;
-        if (!journaled)
-            return RowEnd::NotJournaled;
         host_.showStatus(counters_.text() + L"   更新中...  件数 " + std::to_wstring(writtenCount_));
         host_.processMessages();
         return RowEnd::ReachedUpdate;
@@ -115,6 +133,7 @@ private:
     const rows::Counters& counters_;
     WriteBackHost& host_;
     std::int32_t writtenCount_ = 0;
+    std::int32_t unchangedCount_ = 0;
 };
 
 bool anyRowChecked(const rows::ContactRows& rows)
@@ -135,11 +154,11 @@ WriteBackEnd openAndWrite(const loglib::LogLibrary& library, const std::string& 
     auto log = loglib::LogSession::open(library.api(), folder);
     if (!log) {
         removeCopy(folder, copy);
-        host.showStatus(std::wstring(loglib::message::kDatabaseNotOpened));
-        return WriteBackEnd::NotOpened;
+        host.showStatus(std::wstring(kLogHeldStatus));
+        return WriteBackEnd::LogHeld;
     }
     if (!journal) {
-        host.showStatus(counters.text() + L"  【 更新終了  件数 0 】");
+        host.showStatus(writeBackFinishedStatus(counters.text(), 0, 0));
         return WriteBackEnd::Finished;
     }
     WriteBack run(*journal, copy, *log, rows, counters, host);
@@ -180,6 +199,10 @@ WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::stri
         return WriteBackEnd::Closing;
     }
     if (backup.end == BackupEnd::Failed) {
+        if (!logOpens(library, folder)) {
+            host.showStatus(std::wstring(kLogHeldStatus));
+            return WriteBackEnd::LogHeld;
+        }
         host.showStatus(std::wstring(kBackupFailedStatus));
         return WriteBackEnd::NotBackedUp;
     }

@@ -3,6 +3,7 @@
 // into its contact in the log, as long as the log still holds exactly the
 // contact the row shows.
 #include <string>
+#include <string_view>
 
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
@@ -20,17 +21,21 @@ public:
 
 enum class WriteBackEnd {
     Finished,       // every checked row was tried; the final status line is shown
-    NotOpened,      // the log could not be opened; the status line says so
+    NotOpened,      // the library is unusable or the folder too long for it; the status line says so
+    LogHeld,        // the log is missing or HAMLOG holds it: nothing was written; the status line says
+                    // so, and another press may succeed
     NotBackedUp,    // no backup of the log could be made: nothing was written; the status line says so
-    NotJournaled,   // the journal could not be opened (nothing was written) or a write could not be
-                    // journaled (the run stopped after it); the status line says so
+    NotJournaled,   // the journal could not be opened (nothing was written) or a change could not be
+                    // journaled (the run stopped before making it); the status line says so
     Closing,        // the window is closing
 };
 
 // `folder`: programFolder (Shift-JIS, with its trailing separator). Before
 // anything is written the journal beside the log is opened and the log is
-// copied into the backup folder there; every record written gets its line
-// in the journal. A run that writes nothing leaves no copy behind.
+// copied into the backup folder there; every record changed gets its line
+// in the journal, on the disk before the change is made. A record that
+// would stay as it is is not written. A run that changes nothing leaves no
+// copy behind and rotates none away.
 WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::string& folder,
                               rows::ContactRows& rows, const rows::Counters& counters, WriteBackHost& host);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <span>
 
 #include "text/Codec.h"
 #include "text/Csv.h"
@@ -11,13 +12,22 @@ namespace tokoroya::writeback {
 namespace {
 
 // Fields of a line: the eleven the first version wrote, then what was done,
-// the write-back's number, the copy and the exact bytes.
+// the write-back's number, the copy and the exact bytes. A spreadsheet may
+// leave out a last field that is empty in every line it saves.
 constexpr std::size_t kFirstVersionFieldCount = 11;
 constexpr std::size_t kFieldCount = 15;
+constexpr std::size_t kKindField = 11;
+constexpr std::size_t kWriteBackField = 12;
+constexpr std::size_t kCopyField = 13;
+constexpr std::size_t kExactField = 14;
 
 constexpr std::wstring_view kWrittenText = L"ログ更新";
 constexpr std::wstring_view kPutBackText = L"元に戻す";
 constexpr std::wstring_view kTakenBackText = L"元に戻す完了";
+constexpr std::wstring_view kNotMadeText = L"書込失敗";
+
+// Starts the exact field: no spreadsheet reads it as a number or a date.
+constexpr std::string_view kExactPrefix = "HEX:";
 
 // A log text as a readable field. A line end inside would split the line;
 // the exact bytes are in the last field anyway.
@@ -40,13 +50,18 @@ std::string kindText(JournalKind kind)
         return text::wideToUtf8(kPutBackText);
     case JournalKind::TakenBack:
         return text::wideToUtf8(kTakenBackText);
+    case JournalKind::NotMade:
+        return text::wideToUtf8(kNotMadeText);
+    case JournalKind::Unreadable:
+        break;
     }
     return {};
 }
 
 std::optional<JournalKind> kindOf(std::string_view utf8)
 {
-    for (const JournalKind kind : {JournalKind::Written, JournalKind::PutBack, JournalKind::TakenBack}) {
+    for (const JournalKind kind :
+         {JournalKind::Written, JournalKind::PutBack, JournalKind::TakenBack, JournalKind::NotMade}) {
         if (utf8 == kindText(kind))
             return kind;
     }
@@ -81,18 +96,18 @@ std::optional<std::string> unhex(std::string_view digits)
     return bytes;
 }
 
-// The six changed texts, before then after, as hexadecimal bytes between
-// slashes.
+// What "元に戻す" matches on and puts back: Call, Date, Time, then the three
+// changed texts before and after, as hexadecimal bytes between slashes.
 std::string exactBytes(const JournalEntry& entry)
 {
-    return hex(entry.before.qth) + '/' + hex(entry.before.code) + '/' + hex(entry.before.qsl) + '/' +
+    return std::string(kExactPrefix) + hex(entry.call) + '/' + hex(entry.date) + '/' + hex(entry.time) + '/' +
+           hex(entry.before.qth) + '/' + hex(entry.before.code) + '/' + hex(entry.before.qsl) + '/' +
            hex(entry.after.qth) + '/' + hex(entry.after.code) + '/' + hex(entry.after.qsl);
 }
 
-bool readExactBytes(std::string_view field, JournalEntry& entry)
+// Fills `texts` from slash-separated hexadecimal bytes, exactly as many.
+bool readHexTexts(std::string_view field, std::span<std::string* const> texts)
 {
-    std::array<std::string*, 6> texts{&entry.before.qth, &entry.before.code, &entry.before.qsl,
-                                      &entry.after.qth,  &entry.after.code,  &entry.after.qsl};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::size_t slash = field.find('/');
         if ((slash == std::string_view::npos) != (i + 1 == texts.size()))
@@ -106,6 +121,32 @@ bool readExactBytes(std::string_view field, JournalEntry& entry)
     return true;
 }
 
+// The exact field as this version writes it, or as the version before
+// wrote it: only the six changed texts, the contact being taken from the
+// readable columns (already in `entry`).
+bool readExactBytes(std::string_view field, JournalEntry& entry)
+{
+    if (field.starts_with(kExactPrefix)) {
+        const std::array<std::string*, 9> texts{&entry.call,       &entry.date,      &entry.time,
+                                                &entry.before.qth, &entry.before.code, &entry.before.qsl,
+                                                &entry.after.qth,  &entry.after.code,  &entry.after.qsl};
+        return readHexTexts(field.substr(kExactPrefix.size()), texts);
+    }
+    const std::array<std::string*, 6> texts{&entry.before.qth, &entry.before.code, &entry.before.qsl,
+                                            &entry.after.qth,  &entry.after.code,  &entry.after.qsl};
+    return readHexTexts(field, texts);
+}
+
+// A line as UTF-8: as it is when it is UTF-8, otherwise read as saved in
+// the Japanese code page (a spreadsheet's other CSV encoding).
+std::string lineAsUtf8(std::string_view line)
+{
+    std::string utf8(line);
+    if (text::wideToUtf8(text::utf8ToWide(utf8)) == utf8)
+        return utf8;
+    return text::sjisToUtf8(line);
+}
+
 std::optional<int> number(std::string_view digits)
 {
     int value = 0;
@@ -115,14 +156,34 @@ std::optional<int> number(std::string_view digits)
     return value;
 }
 
-// The entry of a line; a line cut short is none, as are lines that are not
-// CSV as the program writes it or of another shape.
+// The entry of a line of the current form, whose write-back number is
+// already read; nullopt when it cannot be read as written.
+std::optional<JournalEntry> currentEntryOf(const std::vector<std::string>& f, JournalEntry entry)
+{
+    const auto kind = kindOf(f[kKindField]);
+    if (!kind)
+        return std::nullopt;
+    entry.kind = *kind;
+    entry.copy = text::utf8ToSjis(f[kCopyField]);
+    if (entry.kind == JournalKind::TakenBack)
+        return entry;
+    const auto recordNumber = number(f[1]);
+    if (!recordNumber || f.size() <= kExactField || !readExactBytes(f[kExactField], entry))
+        return std::nullopt;
+    entry.recordNumber = *recordNumber;
+    return entry;
+}
+
+// The entry of a line; a line cut short is none (its change was never
+// made: the line is on the disk before the change), as are lines that are
+// not CSV or of another shape.
 std::optional<JournalEntry> entryOf(const text::CsvLine& line)
 {
     if (!line.ended)
         return std::nullopt;
-    const auto fields = text::csvFields(line.text);
-    if (!fields || (fields->size() != kFirstVersionFieldCount && fields->size() != kFieldCount))
+    const auto fields = text::csvFields(lineAsUtf8(line.text));
+    if (!fields || (fields->size() != kFirstVersionFieldCount && fields->size() != kFieldCount
+                    && fields->size() != kFieldCount - 1))
         return std::nullopt;
     const auto& f = *fields;
     JournalEntry entry;
@@ -139,20 +200,19 @@ std::optional<JournalEntry> entryOf(const text::CsvLine& line)
         entry.after = {text::utf8ToSjis(f[8]), text::utf8ToSjis(f[9]), text::utf8ToSjis(f[10])};
         return entry;
     }
-    const auto kind = kindOf(f[11]);
-    const auto writeBack = number(f[12]);
-    if (!kind || !writeBack || *writeBack == 0)
+    const auto writeBack = number(f[kWriteBackField]);
+    if (!writeBack || *writeBack == 0)
         return std::nullopt;
-    entry.kind = *kind;
     entry.writeBack = *writeBack;
-    entry.copy = text::utf8ToSjis(f[13]);
-    if (entry.kind == JournalKind::TakenBack)
-        return entry;
-    const auto recordNumber = number(f[1]);
-    if (!recordNumber || !readExactBytes(f[14], entry))
-        return std::nullopt;
-    entry.recordNumber = *recordNumber;
-    return entry;
+    if (auto read = currentEntryOf(f, entry))
+        return read;
+    // A line of that write-back, changed since it was written: what it
+    // changed cannot be known any more.
+    JournalEntry unreadable;
+    unreadable.writtenAt = entry.writtenAt;
+    unreadable.kind = JournalKind::Unreadable;
+    unreadable.writeBack = *writeBack;
+    return unreadable;
 }
 
 } // namespace
@@ -166,7 +226,7 @@ std::string journalHeading()
 
 std::string journalLine(const JournalEntry& entry)
 {
-    const bool aboutARecord = entry.kind != JournalKind::TakenBack;
+    const bool aboutARecord = entry.kind != JournalKind::TakenBack && entry.kind != JournalKind::Unreadable;
     const std::string fields[] = {
         sjisField(entry.writtenAt),
         aboutARecord ? std::to_string(entry.recordNumber) : std::string(),

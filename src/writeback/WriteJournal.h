@@ -8,9 +8,18 @@
 // and CR LF line ends (as spreadsheet programs and Notepad on Windows read
 // it), a heading line first, and then lines are only ever appended. Every
 // line names the write-back it belongs to (its number), what was done, and
-// the copy of the log made before that run. Its last column holds the
-// changed fields' exact Shift-JIS bytes, since the readable UTF-8 columns
-// cannot carry every byte sequence a log may hold.
+// the copy of the log made before that run. Its last column holds what
+// "元に戻す" matches on and puts back (Call, Date, Time and the changed
+// fields before and after) as the exact Shift-JIS bytes in hexadecimal
+// behind "HEX:": the readable UTF-8 columns cannot carry every byte sequence
+// a log may hold, and a spreadsheet that saves the file again (in UTF-8 or
+// in its Japanese code page, dates in its own form) changes them but never
+// that text. Lines saved in the Japanese code page are read as well.
+//
+// A record's line is on the disk before the log library is asked to change
+// the record. When the library then refuses, a "書込失敗" line follows; a
+// line without it whose change never happened (the power went in between)
+// is told by the record itself, which still holds what it held before.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +33,11 @@ namespace tokoroya::writeback {
 inline constexpr std::string_view kJournalFileName = "Tokoroya-journal.csv";
 
 enum class JournalKind {
-    Written,    // "ログ更新": the write-back wrote the record
-    PutBack,    // "元に戻す": the record got back what it held before
-    TakenBack,  // "元に戻す完了": the write-back is taken back; no record
+    Written,     // "ログ更新": the write-back changes the record
+    PutBack,     // "元に戻す": the record gets back what it held before
+    TakenBack,   // "元に戻す完了": the write-back is taken back; no record
+    NotMade,     // "書込失敗": the library refused the change of the line before
+    Unreadable,  // never written: a line of a write-back that can no longer be read as written
 };
 
 // The three fields the write-back changes. Shift-JIS, as the log holds them.
@@ -62,7 +73,9 @@ std::string journalHeading();
 std::string journalLine(const JournalEntry& entry);
 
 // The entries of a journal file's bytes. The heading, lines that are not
-// whole and lines this program did not write are left out.
+// whole and lines this program did not write are left out; a line that
+// names a write-back but cannot be read as written any more is an
+// Unreadable entry of that write-back.
 std::vector<JournalEntry> readJournal(std::string_view bytes);
 
 // programFolder + the backup folder + the journal's name.

@@ -14,6 +14,7 @@
 #include "files/LogFiles.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
+#include "text/Csv.h"
 #include "writeback/Messages.h"
 
 using namespace tokoroya::e2e;
@@ -55,6 +56,37 @@ bool journalLocked(const fs::path& journal)
     return false;
 }
 
+const std::wstring kCloseHamlog = L" データベースが開けません  （ HAMLOG を終了してから、もう一度押してください ）";
+
+fs::path journalOf(const HamlogFolder& folder) { return backups(folder) / "Tokoroya-journal.csv"; }
+
+// The journal as a spreadsheet saves it again in the Japanese code page:
+// no byte-order mark, every field quoted, dates and times in its own form.
+std::string savedBySpreadsheet(const std::string& journal)
+{
+    std::string saved;
+    for (const auto& line : tokoroya::text::csvLines(journal)) {
+        auto fields = tokoroya::text::csvFields(line.text);
+        if (!fields)
+            continue;
+        if (fields->size() > 4 && (*fields)[3].size() == 8 && (*fields)[3][2] == '/') {
+            const std::string& date = (*fields)[3];  // yy/mm/dd
+            (*fields)[3] = "20" + date.substr(0, 2) + "/" + std::to_string(std::stoi(date.substr(3, 2))) + "/" +
+                           std::to_string(std::stoi(date.substr(6, 2)));
+            (*fields)[0] = (*fields)[0].substr(0, 16);  // seconds dropped
+        }
+        std::string quoted;
+        for (const std::string& field : *fields) {
+            quoted += quoted.empty() ? "\"" : ",\"";
+            for (const char c : field)
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            quoted += '"';
+        }
+        saved += tokoroya::text::utf8ToSjis(quoted) + "\r\n";
+    }
+    return saved;
+}
+
 class TakeBackTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,7 +94,18 @@ protected:
         folder.prepare(workflowLog());
         dumpBefore = folder.dumpLog();
         bytesBefore = tokoroya::test::readFile(hamlog::logPath(folder.path()));
+        // The log library refuses, and reports here, every change that the
+        // program's journal does not name before it asks for it.
+        tokoroya::test::setEnvironment("HAMLOG50_JOURNAL_CHECK", unjournaled().string());
     }
+
+    void TearDown() override
+    {
+        tokoroya::test::setEnvironment("HAMLOG50_JOURNAL_CHECK", "");
+        EXPECT_FALSE(fs::exists(unjournaled())) << tokoroya::test::readFile(unjournaled());
+    }
+
+    fs::path unjournaled() const { return folder.path() / "unjournaled.txt"; }
 
     static void lookUp(ProgramUnderTest& program)
     {
@@ -131,6 +174,32 @@ TEST_F(TakeBackTest, ALockedJournalWritesNothingAndMakesNoCopy)
     EXPECT_TRUE(copiesIn(folder).empty());
     EXPECT_TRUE(program.checked(0)) << "the marks stay for another try";
     EXPECT_EQ(program.cell(0, 5), L"");
+
+    // The spreadsheet closes it: the same press, as the status line advised.
+    held.reset();
+    ASSERT_TRUE(program.waitUntil([&] { return program.enabled(L"Button2"); }, std::chrono::seconds(5)));
+    writeBack(program);
+    EXPECT_NE(folder.dumpLog(), dumpBefore);
+    EXPECT_EQ(copiesIn(folder).size(), 1u);
+}
+
+TEST_F(TakeBackTest, ALogHamlogHoldsIsToldToCloseHamlogAndTheSamePressWritesOnceItIsClosed)
+{
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+    tokoroya::test::writeFile(hamlog::lockPath(folder.path()), "HAMLOG runs");
+    postClick(program.control(L"Button2"));
+    program.answerConfirmation(true);
+    ASSERT_TRUE(program.waitUntil([&] { return program.status() == kCloseHamlog; }))
+        << tokoroya::text::wideToUtf8(program.status());
+    EXPECT_EQ(folder.dumpLog(), dumpBefore);
+    EXPECT_TRUE(copiesIn(folder).empty());
+    ASSERT_TRUE(program.waitUntil([&] { return program.enabled(L"Button2"); }, std::chrono::seconds(5)));
+
+    fs::remove(hamlog::lockPath(folder.path()));
+    writeBack(program);
+    EXPECT_NE(folder.dumpLog(), dumpBefore);
 }
 
 TEST_F(TakeBackTest, AWriteBackTakenBackGivesTheLogBackByteForByte)
@@ -142,6 +211,18 @@ TEST_F(TakeBackTest, AWriteBackTakenBackGivesTheLogBackByteForByte)
     writeBack(program);
     ASSERT_NE(folder.dumpLog(), dumpBefore);
 
+    // The rows stay checked; a mark toggled makes ログ更新 usable again, and
+    // the same write-back, twice more, changes nothing and is no step.
+    const std::string written = tokoroya::test::readFile(hamlog::logPath(folder.path()));
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        setListItemChecked(program.process(), program.control(L"ListView1"), 0, false);
+        setListItemChecked(program.process(), program.control(L"ListView1"), 0, true);
+        ASSERT_TRUE(program.waitUntil([&] { return program.enabled(L"Button2"); }));
+        writeBack(program, L"【 更新終了  件数 0 】  ≪ 同じ内容のため変更なし 4 件 ≫");
+    }
+    EXPECT_EQ(tokoroya::test::readFile(hamlog::logPath(folder.path())), written);
+    EXPECT_EQ(copiesIn(folder).size(), 1u) << "no copy kept for a write-back that changed nothing";
+
     takeBack(program);
     EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 4 】")) << tokoroya::text::wideToUtf8(program.status());
     EXPECT_EQ(folder.dumpLog(), dumpBefore);
@@ -149,6 +230,24 @@ TEST_F(TakeBackTest, AWriteBackTakenBackGivesTheLogBackByteForByte)
     EXPECT_FALSE(program.enabled(L"Button4"));
     EXPECT_TRUE(program.enabled(L"Button1")) << "the list was listed again";
     EXPECT_EQ(copiesIn(folder).size(), 2u);
+}
+
+TEST_F(TakeBackTest, AJournalSavedAgainByASpreadsheetInItsOwnEncodingAndDatesStillTakesBackExactly)
+{
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    lookUp(program);
+    writeBack(program);
+    const std::string journal = tokoroya::test::readFile(journalOf(folder));
+    const std::string saved = savedBySpreadsheet(journal);
+    ASSERT_NE(journal.find("," + dateText(today()).substr(2) + ","), std::string::npos);
+    ASSERT_EQ(saved.find("\"" + dateText(today()).substr(2) + "\""), std::string::npos) << "dates in its own form";
+    tokoroya::test::writeFile(journalOf(folder), saved);
+
+    takeBack(program);
+    EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 4 】")) << tokoroya::text::wideToUtf8(program.status());
+    EXPECT_EQ(tokoroya::test::readFile(hamlog::logPath(folder.path())), bytesBefore);
+    EXPECT_FALSE(program.enabled(L"Button4"));
 }
 
 TEST_F(TakeBackTest, ARecordChangedInBetweenIsLeftAloneAndCounted)

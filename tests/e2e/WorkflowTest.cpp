@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "LicenceStandin.h"
@@ -29,9 +30,19 @@ protected:
     {
         folder.prepare(workflowLog());
         before = folder.contacts();
+        // The log library refuses, and reports there, every change that the
+        // program's journal does not name before it asks for it.
+        tokoroya::test::setEnvironment("HAMLOG50_JOURNAL_CHECK", unjournaled().string());
     }
 
-    void TearDown() override { tokoroya::test::setEnvironment("HAMLOG50_FAIL", ""); }
+    void TearDown() override
+    {
+        tokoroya::test::setEnvironment("HAMLOG50_FAIL", "");
+        tokoroya::test::setEnvironment("HAMLOG50_JOURNAL_CHECK", "");
+        EXPECT_FALSE(std::filesystem::exists(unjournaled())) << tokoroya::test::readFile(unjournaled());
+    }
+
+    std::filesystem::path unjournaled() const { return folder.path() / "unjournaled.txt"; }
 
     void lookUp(ProgramUnderTest& program)
     {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dll/Handles.h"
+#include "dll/JournalCheck.h"
 #include "dll/RecordImage.h"
 #include "dll/Settings.h"
 #include "files/Encoding.h"
@@ -40,6 +41,7 @@ enum Result : std::int32_t {
     kTooLong = 9,        // a text does not fit its field
     kUnknownKey = 10,    // MakeIndex: unknown key expression
     kWriteFailed = 11,   // the record could not be written
+    kNotJournaled = 12,  // HAMLOG50_JOURNAL_CHECK: the caller's journal does not name the change
     kForced = 99,        // HAMLOG50_FAIL asked for it
     kUnexpected = 100,   // anything else
 };
@@ -168,7 +170,7 @@ std::int32_t openDatabase(void* block, const char* baseName)
     }();
     LogSchema schema(log);
     DbfTable master = DbfTable::open(sjisPath(base + ".mst"));
-    auto database = std::make_unique<OpenDatabase>(OpenDatabase{std::move(log), std::move(schema), std::move(master), 0});
+    auto database = std::make_unique<OpenDatabase>(OpenDatabase{std::move(log), std::move(schema), std::move(master), 0, folder});
     checkMasterFields(database->master);
     const auto codeKey = KeyExpression::parse("CODE", database->master.fields());
     auto codeIndex = std::make_unique<OpenIndex>(OpenIndex{buildIndex(database->master, *codeKey)});
@@ -350,8 +352,15 @@ HAMLOG_EXPORT std::int32_t HAMLOG_STDCALL THW_update(void* block, void* asRead, 
         std::string stored;
         if (const std::int32_t result = readRecordOf(database->log, record, stored); result != kOk)
             return result;
-        if (!sameTexts(database->schema.contact(stored), *before))
+        const LogContact storedContact = database->schema.contact(stored);
+        if (!sameTexts(storedContact, *before))
             return kChanged;
+        if (const auto report = settings::journalCheckReport();
+            report && journal::changesFields(storedContact, *changed)
+            && !journal::namesChange(database->folder, storedContact, *changed)) {
+            journal::reportUnnamed(*report, record, storedContact, *changed);
+            return kNotJournaled;
+        }
         const std::string rewritten = database->schema.record(*changed, stored);
         if (!database->log.rewriteRecord(static_cast<std::uint32_t>(record), rewritten))
             return kWriteFailed;

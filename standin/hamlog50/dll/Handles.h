@@ -4,6 +4,7 @@
 // trusted only when its tag names a live entry of the right kind, so a
 // stale, copied or garbage block is refused, never followed.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@ struct OpenDatabase {
     LogSchema schema;
     DbfTable master;
     std::uint32_t codeIndexId = 0;
+    std::filesystem::path folder;  // where the log is
 };
 
 inline constexpr char kIndexTag[4] = {'H', 'L', 'I', 'X'};

@@ -76,6 +76,14 @@ bool failingIn(std::string_view setting, std::string_view entry, std::optional<s
     return false;
 }
 
+std::optional<std::string> journalCheckReport()
+{
+    auto report = environment("HAMLOG50_JOURNAL_CHECK");
+    if (report && trim(*report).empty())
+        return std::nullopt;
+    return report;
+}
+
 bool failing(std::string_view entry, std::optional<std::int64_t> record)
 {
     const auto setting = environment("HAMLOG50_FAIL");

@@ -60,6 +60,18 @@ TEST_F(KeptAnswersFileTest, AnswersAreWrittenWholeAndReadBack)
     EXPECT_EQ(read.text(), kGoodFile);
 }
 
+// A crash while the file was replaced left its temporary file: the next
+// load removes it and keeps the file as it was.
+TEST_F(KeptAnswersFileTest, ATemporaryFileLeftByACrashIsRemovedOnLoad)
+{
+    tokoroya::test::writeFile(file, kGoodFile);
+    tokoroya::test::writeFile(temporary, "half a file");
+    const KeptAnswers read = kept.load(kToday);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(read.size(), 1);
+    EXPECT_EQ(tokoroya::test::readFile(file), kGoodFile);
+}
+
 TEST_F(KeptAnswersFileTest, ADamagedFileIsRewrittenWholeAndCorrect)
 {
     tokoroya::test::writeFile(file, kGoodFile + "JA1AAB,2026/12/1\r\n\xFF\xFE garbage\r\n");

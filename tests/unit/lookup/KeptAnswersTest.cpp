@@ -83,7 +83,6 @@ TEST(KeptAnswers, GoodLinesGiveTheirCallsignAndAnswer)
     } cases[] = {
         {"JA1AAA,2026/12/17,住所,東京都千代田区", "JA1AAA", address("東京都千代田区", kToday)},
         {"JE3EEE,2026/12/01,免許情報なし,", "JE3EEE", noRecord(std::chrono::year{2026} / 12 / 1)},
-        {"7K1FFF,2020/01/31,住所,", "7K1FFF", address("", std::chrono::year{2020} / 1 / 31)},
         {"JA1AAA,2026/12/17,住所,\"東京都千代田区1-2, 3\"", "JA1AAA", address("東京都千代田区1-2, 3", kToday)},
         {"\"JA1AAA\",\"2026/12/17\",\"住所\",\"東京都 港区\"", "JA1AAA", address("東京都 港区", kToday)},
         {"\"J,1\",2026/12/17,免許情報なし,", "J,1", noRecord(kToday)},
@@ -118,6 +117,8 @@ TEST(KeptAnswers, DamagedLinesGiveNothing)
         {"answer in another case", "JA1AAA,2026/12/17,住所 ,東京都"},
         {"no record with an address", "JE3EEE,2026/12/17,免許情報なし,東京都"},
         {"empty callsign", ",2026/12/17,住所,東京都千代田区"},
+        {"empty address", "7K1FFF,2026/12/17,住所,"},
+        {"address of spaces only", "7K1FFF,2026/12/17,住所,\"  \""},
         {"callsign in lower case", "ja1aaa,2026/12/17,住所,東京都千代田区"},
         {"callsign with a slash", "JA1AAA/1,2026/12/17,住所,東京都千代田区"},
         {"Shift-JIS text instead of UTF-8", "JA1AAA,2026/12/17,住所," + sjis("東京都千代田区")},
@@ -144,7 +145,6 @@ TEST(KeptAnswers, LinesAreReadBackAsTheyWereMade)
     } cases[] = {
         {"JA1AAA", address("東京都千代田区", std::chrono::year{2026} / 12 / 1), "JA1AAA,2026/12/01,住所,東京都千代田区\r\n"},
         {"JE3EEE", noRecord(std::chrono::year{2026} / 12 / 17), "JE3EEE,2026/12/17,免許情報なし,\r\n"},
-        {"JH1BBB", address("", kToday), "JH1BBB,2026/12/17,住所,\r\n"},
         {"JA1AAA", address("千代田区1-2, 3", kToday), "JA1AAA,2026/12/17,住所,\"千代田区1-2, 3\"\r\n"},
         {"J,1", noRecord(kToday), "\"J,1\",2026/12/17,免許情報なし,\r\n"},
         {"J\"1", noRecord(kToday), "\"J\"\"1\",2026/12/17,免許情報なし,\r\n"},
@@ -169,6 +169,9 @@ TEST(KeptAnswers, TheFileHasAMarkAHeadingAndOneLinePerCallsignInOrder)
     kept.keep(sjis("JH1BBB"), address("八丈町", kToday));
     kept.keep(sjis("JH1BBB"), noRecord(kToday));  // the newest answer, whatever it is
     kept.keep("", noRecord(kToday));             // a callsign of nothing is never kept
+    kept.keep(sjis("7K1FFF"), address("", kToday));  // an empty address is no answer
+    kept.keep(sjis("JR7KKK"), address("宮城県仙台市", std::chrono::year{2026} / 12 / 1));
+    kept.keep(sjis("JR7KKK"), address("", kToday));  // and drops the older one
 
     EXPECT_EQ(kept.size(), 3);
     EXPECT_EQ(kept.text(), std::string(kBom) + kHeading

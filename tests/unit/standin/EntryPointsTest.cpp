@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "files/Dbf.h"
@@ -123,6 +125,7 @@ protected:
     {
         setEnvironment("HAMLOG50_FAIL", "");
         setEnvironment("HAMLOG50_VERSION", "");
+        setEnvironment("HAMLOG50_JOURNAL_CHECK", "");
     }
 
     // Opens the folder's database into `block`.
@@ -538,6 +541,58 @@ TEST_F(UpdateTest, ChangedFieldsAreWrittenIntoThatRecordOnly)
     Record read;
     ASSERT_EQ(lib.THW_readv(block.data(), 1, read.data()), 0);
     EXPECT_EQ(texts(read.data()), texts(expected[0]));
+}
+
+// The journal line the program writes before a change: its last field names
+// Call, Date, Time and QTH, Code, QSL before and after, in hexadecimal.
+std::string journalLine(const LogContact& contact, const std::string& qth, const std::string& code,
+                        const std::string& qsl)
+{
+    auto hex = [](const std::string& bytes) {
+        std::string digits;
+        for (const char c : bytes) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
+            digits += pair;
+        }
+        return digits;
+    };
+    return "2026/12/17 09:00:00,1," + contact.call + ",,,,,,,,,ログ更新,1,,HEX:" + hex(contact.call) + "/" +
+           hex(contact.date) + "/" + hex(contact.time) + "/" + hex(contact.qth) + "/" + hex(contact.code) + "/" +
+           hex(contact.qsl) + "/" + hex(qth) + "/" + hex(code) + "/" + hex(qsl) + "\r\n";
+}
+
+TEST_F(UpdateTest, WithTheJournalCheckOnAChangeIsMadeOnlyOnceTheJournalNamesIt)
+{
+    const auto report = f.dir.path() / "unjournaled.txt";
+    const auto journal = f.dir.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    setEnvironment("HAMLOG50_JOURNAL_CHECK", report.string());
+    const std::string qth = sjis("東京都千代田区");
+
+    // Not named: refused, changed nothing, reported.
+    prepare(1);
+    setQth(qth);
+    setCode("100101");
+    EXPECT_EQ(update(1), 12);
+    EXPECT_TRUE(logUnchanged());
+    EXPECT_NE(readFile(report).find("record 1 "), std::string::npos);
+
+    // Named with other values, or only by a line cut short: still refused.
+    std::filesystem::create_directories(journal.parent_path());
+    const std::string named = journalLine(contacts[0], qth, "100101", contacts[0].qsl);
+    writeFile(journal, journalLine(contacts[0], qth, "100102", contacts[0].qsl) + named.substr(0, named.size() - 1));
+    EXPECT_EQ(update(1), 12);
+    EXPECT_TRUE(logUnchanged());
+
+    // Named by the newest whole line about the contact: made.
+    writeFile(journal, named);
+    EXPECT_EQ(update(1), 0);
+    EXPECT_EQ(stored()[0].qth, qth);
+
+    // Writing what a record holds already is no change to name.
+    prepare(2);
+    EXPECT_EQ(update(2), 0);
+    setEnvironment("HAMLOG50_JOURNAL_CHECK", "");
 }
 
 TEST_F(UpdateTest, RefusedWhenTheStoredRecordChangedSinceReading)

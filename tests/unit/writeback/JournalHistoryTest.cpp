@@ -33,6 +33,22 @@ JournalEntry putBack(int writeBack, int record)
     return entry;
 }
 
+// The library refused the change the line before named.
+JournalEntry notMade(JournalEntry refused)
+{
+    refused.kind = JournalKind::NotMade;
+    return refused;
+}
+
+JournalEntry unreadable(int writeBack)
+{
+    JournalEntry entry;
+    entry.writtenAt = "2026/12/03 08:00:00";
+    entry.kind = JournalKind::Unreadable;
+    entry.writeBack = writeBack;
+    return entry;
+}
+
 JournalEntry takenBack(int writeBack)
 {
     JournalEntry entry;
@@ -72,7 +88,10 @@ TEST(WriteBackToTakeBack, IsTheNewestNotYetTakenBackWithItsRecordsNewestFirst)
     EXPECT_EQ(recordsOf(*plan), (std::vector<int>{9, 3, 7}));
 }
 
-TEST(WriteBackToTakeBack, AfterATakeBackTheOneBeforeAndAStoppedOneGoesOnWhereItStopped)
+// A stopped take-back goes over every record again: one put back already
+// holds what it held before, and so does one whose put-back line reached
+// the journal but whose change never happened.
+TEST(WriteBackToTakeBack, AfterATakeBackTheOneBeforeAndAStoppedOneGoesOverItsRecordsAgain)
 {
     struct Case {
         const char* what;
@@ -91,7 +110,8 @@ TEST(WriteBackToTakeBack, AfterATakeBackTheOneBeforeAndAStoppedOneGoesOnWhereItS
     const Case cases[] = {
         {"the newest taken back", with({putBack(2, 9), putBack(2, 3), putBack(2, 7), takenBack(2)}), 1, {5, 4}, 0},
         {"taken back with records left alone", with({putBack(2, 9), takenBack(2)}), 1, {5, 4}, 0},
-        {"stopped after one", with({putBack(2, 9)}), 2, {3, 7}, 1},
+        {"stopped after one", with({putBack(2, 9)}), 2, {9, 3, 7}, 1},
+        {"a put-back the library refused", with({putBack(2, 9), notMade(putBack(2, 9))}), 2, {9, 3, 7}, 0},
         {"a later write-back comes first", with({takenBack(2), written(3, 1, "f")}), 3, {1}, 0},
         {"the first version's lines are no write-back", {firstVersion(1), firstVersion(2), written(1, 4, "a")}, 1, {4}, 0},
     };
@@ -104,19 +124,50 @@ TEST(WriteBackToTakeBack, AfterATakeBackTheOneBeforeAndAStoppedOneGoesOnWhereItS
     }
 }
 
+TEST(WriteBackToTakeBack, AChangeTheLibraryRefusedIsNoneAndUnreadableLinesAreCounted)
+{
+    const auto refused = writeBackToTakeBack(
+        {written(1, 4, "a"), written(1, 5, "b"), notMade(written(1, 5, "b")), written(1, 6, "c")});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(recordsOf(*refused), (std::vector<int>{6, 4}));
+    EXPECT_EQ(refused->writtenCount, 2);
+
+    // A write-back whose every change was refused is no step to take back.
+    const auto before = writeBackToTakeBack({written(1, 4, "a"), written(2, 5, "b"), notMade(written(2, 5, "b"))});
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->number, 1);
+
+    // Lines of a write-back that can no longer be read keep it on offer.
+    const auto damaged = writeBackToTakeBack({written(1, 4, "a"), takenBack(1), unreadable(2), written(2, 7, "d")});
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->number, 2);
+    EXPECT_EQ(damaged->unreadableCount, 1);
+    EXPECT_EQ(damaged->ranAt, "2026/12/03 08:00:00");
+    EXPECT_EQ(recordsOf(*damaged), (std::vector<int>{7}));
+    EXPECT_TRUE(writeBackToTakeBack({unreadable(3)}));
+}
+
 TEST(WriteBackToTakeBack, NothingWhenEveryWriteBackIsTakenBack)
 {
     EXPECT_FALSE(writeBackToTakeBack({}));
     EXPECT_FALSE(writeBackToTakeBack({firstVersion(1), firstVersion(2)}));
     EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), putBack(1, 4), takenBack(1)}));
     EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), takenBack(1), written(2, 5, "b"), takenBack(2)}));
+    EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), notMade(written(1, 4, "a"))}));
+    // An earlier version journaled a repeated write-back's records unchanged.
+    JournalEntry unchanged = written(2, 4, "b");
+    unchanged.before = unchanged.after;
+    const auto repeated = writeBackToTakeBack({written(1, 4, "a"), unchanged});
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated->number, 1);
 }
 
-TEST(NextWriteBackNumber, FollowsTheHighestWritten)
+TEST(NextWriteBackNumber, FollowsTheHighestNamed)
 {
     EXPECT_EQ(nextWriteBackNumber({}), 1);
     EXPECT_EQ(nextWriteBackNumber({firstVersion(3)}), 1);
     EXPECT_EQ(nextWriteBackNumber({written(4, 1, "a"), written(2, 1, "b"), takenBack(4)}), 5);
+    EXPECT_EQ(nextWriteBackNumber({written(4, 1, "a"), unreadable(6)}), 7);
 }
 
 TEST(CopiesMade, InTheOrderTheJournalFirstNamesThemAndOnlyNamesOfCopies)

@@ -227,6 +227,21 @@ TEST_F(LogBackup, ACopyNotNeededIsRemovedAndOnlyACopy)
     EXPECT_TRUE(fs::exists(folder.path() / "HAMLOG.hdb.keep"));
 }
 
+// A crash during a copy left its partial file: removed, and nothing else.
+TEST_F(LogBackup, APartialCopyLeftByACrashIsRemovedAndNothingElse)
+{
+    const Backup whole = backUp(kNoon);
+    ASSERT_EQ(whole.end, BackupEnd::Made);
+    const std::string partial = backupFileName(LocalTime{2026, 12, 17, 12, 0, 1}) + ".part";
+    writeFile(backups() / partial, "half a log");
+    writeFile(backups() / "notes.part", "the user's");
+    removeLeftovers(folder.folderWithSeparator());
+    EXPECT_FALSE(fs::exists(backups() / partial));
+    EXPECT_TRUE(fs::exists(backups() / whole.copy));
+    EXPECT_TRUE(fs::exists(backups() / "notes.part"));
+    removeLeftovers(folder.folderWithSeparator() + "missing" + folder.folderWithSeparator().back());
+}
+
 TEST(BackupFileName, NamesTheSecondAndTheSequenceAndKnowsOnlyItsOwnNames)
 {
     const LocalTime time = wallClock(year{2025} / 1 / 2, 3h + 4min + 5s);

@@ -122,7 +122,7 @@ std::wstring asTheGuideWritesIt(std::wstring line)
     if (line.starts_with(counts))
         line = L" ログ更新対象 A／B／C" + line.substr(counts.size());
     const std::wstring widest = std::to_wstring(kWidestCount);
-    for (const wchar_t* letter : {L"N", L"M"}) {
+    for (const wchar_t* letter : {L"N", L"M", L"K"}) {
         if (const auto at = line.find(widest); at != std::wstring::npos)
             line.replace(at, widest.size(), letter);
     }

@@ -73,6 +73,9 @@ protected:
     {
         window.writeLogFromFixture("writeback/log.csv");
         window.writeMasterFromFixture("coderes/master.csv");
+        // The stand-in refuses and reports a change the journal does not
+        // name before it is asked to make it.
+        window.setLibrarySetting("HAMLOG50_JOURNAL_CHECK", unjournaledReport().string());
         window.installLibrary();
         window.open();
         EXPECT_FALSE(window.button(4).enabled()) << "no journal yet";
@@ -92,6 +95,13 @@ protected:
         ASSERT_NE(window.logBytes(), logBefore);
         logWritten = window.logBytes();
     }
+
+    void TearDown() override
+    {
+        EXPECT_FALSE(std::filesystem::exists(unjournaledReport())) << tokoroya::test::readFile(unjournaledReport());
+    }
+
+    std::filesystem::path unjournaledReport() { return window.folder() / "unjournaled.txt"; }
 
     // The status line is the counts the user sees on the next mark, then
     // `afterCounts`.
@@ -196,13 +206,45 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
     ASSERT_TRUE(clickButton4());
     EXPECT_EQ(window.status(), L" ログに書き込めないため、元に戻すを中止しました。  戻した件数 2  "
                                L"（ HAMLOG を終了してから、もう一度押してください ）");
-    EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2);
+    // Record 4's line came before the library was asked; the refusal follows it.
+    EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 3);
+    EXPECT_EQ(linesWith(journalLines(window.folder()), ",書込失敗,1,"), 1);
     EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);
     EXPECT_TRUE(window.button(4).enabled());
 
     window.setLibrarySetting("HAMLOG50_FAIL", "");
     ASSERT_TRUE(clickButton4());
+    EXPECT_NE(window.application().confirmations().back().text.find(L"（6 件、うち 2 件は戻し済み）"), std::wstring::npos);
+    expectStatus(L"  【 元に戻す終了  件数 4 】");
     EXPECT_EQ(window.logBytes(), logBefore);
+}
+
+// A line a spreadsheet or a hand made unreadable: what can be read is put
+// back, and the write-back stays on offer rather than being marked done.
+TEST_F(TakeBack, ALineThatCanNoLongerBeReadKeepsTheWriteBackOnOffer)
+{
+    const auto journal = window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    std::string text = tokoroya::test::readFile(journal);
+    text.replace(text.find(",HEX:") + 5, 1, "Z");
+    tokoroya::test::writeFile(journal, text);
+
+    ASSERT_TRUE(clickButton4());
+    expectStatus(L"  【 元に戻す終了  件数 5 】  ≪ 読めない行 1 件：未完了 ≫");
+    EXPECT_EQ(linesWith(journalLines(window.folder()), "元に戻す完了"), 0);
+    EXPECT_TRUE(window.button(4).enabled());
+}
+
+// The journal went since the button was set: the click says so.
+TEST_F(TakeBack, WithNothingLeftToTakeBackTheClickSaysSo)
+{
+    std::filesystem::remove(window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv");
+    ASSERT_TRUE(window.button(4).enabled());
+    const std::size_t asked = window.application().confirmations().size();
+    ASSERT_TRUE(clickButton4());
+    EXPECT_EQ(window.status(), L" 元に戻せるログ更新が更新記録（Tokoroya-journal.csv）にありません");
+    EXPECT_EQ(window.application().confirmations().size(), asked);
+    EXPECT_FALSE(window.button(4).enabled());
+    EXPECT_EQ(window.logBytes(), logWritten);
 }
 
 TEST_F(TakeBack, ALogThatCannotBeOpenedPutsNothingBackAndLeavesNoCopy)

@@ -4,6 +4,12 @@
 // into the rows by the test.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +23,7 @@
 #include "files/LogFiles.h"
 #include "text/Codec.h"
 #include "writeback/LogBackup.h"
+#include "writeback/TakeBack.h"
 #include "writeback/WriteJournal.h"
 
 namespace tokoroya::coderes::test {
@@ -51,9 +58,13 @@ std::wstring progress(int checked, int written)
     return countsLine(checked, kListedRows, kListedRows) + L"   更新中...  件数 " + std::to_wstring(written);
 }
 
-std::wstring finished(int checked, int written)
+std::wstring finished(int checked, int written, int unchanged = 0)
 {
-    return countsLine(checked, kListedRows, kListedRows) + L"  【 更新終了  件数 " + std::to_wstring(written) + L" 】";
+    std::wstring status =
+        countsLine(checked, kListedRows, kListedRows) + L"  【 更新終了  件数 " + std::to_wstring(written) + L" 】";
+    if (unchanged > 0)
+        status += L"  ≪ 同じ内容のため変更なし " + std::to_wstring(unchanged) + L" 件 ≫";
+    return status;
 }
 
 // The record number of a listed row.
@@ -137,14 +148,24 @@ std::vector<std::string> journalLines(const std::filesystem::path& folder)
     return std::vector<std::string>(lines.begin() + 1, lines.end());
 }
 
+// Where the log library stand-in reports a change the journal did not name
+// before it was asked to make it.
+std::filesystem::path unjournaledReport(WorkflowWindow& w) { return w.folder() / "unjournaled.txt"; }
+
 class WriteBack : public ::testing::Test {
 protected:
     void SetUp() override { prepare(window); }
+    void TearDown() override
+    {
+        EXPECT_FALSE(std::filesystem::exists(unjournaledReport(window)))
+            << tokoroya::test::readFile(unjournaledReport(window));
+    }
 
     static void prepare(WorkflowWindow& w, int qthWidth = hamlog::kDefaultQthWidth, bool tracing = false)
     {
         w.writeLogFromFixture("writeback/log.csv", qthWidth);
         w.writeMasterFromFixture("coderes/master.csv");
+        w.setLibrarySetting("HAMLOG50_JOURNAL_CHECK", unjournaledReport(w).string());
         if (tracing)
             w.installTracingLibrary();
         else
@@ -211,8 +232,8 @@ TEST_F(WriteBack, WritesQthAndCodeOfEveryCheckedRowAndNothingElse)
     EXPECT_EQ(box.where.x, 300 + button.left - 150);
     EXPECT_EQ(box.where.y, 200 + button.top + 100);
 
-    // Rows 2 and 4 are checked with nothing found: they are written too, and
-    // their empty QTH and Code stay empty.
+    // Rows 2 and 4 are checked with nothing found: their empty QTH and Code
+    // stay empty, which is no change.
     std::map<int, hamlog::LogContact> changed;
     const std::map<int, std::pair<const char*, const char*>> written = {
         {0, {"東京都千代田区", "100101"}}, {1, {"茨城県竜ヶ崎市", "1410"}},       {2, {"", ""}},
@@ -235,7 +256,7 @@ TEST_F(WriteBack, WritesQthAndCodeOfEveryCheckedRowAndNothingElse)
     // The unchecked row is left alone in the list as in the log.
     EXPECT_EQ(window.cell(5, colQth), L"旧住所");
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, true, true, true, false, false, true}));
-    EXPECT_EQ(window.status(), finished(kCheckedRows, 6));
+    EXPECT_EQ(window.status(), finished(kCheckedRows, 4, 2));
     EXPECT_FALSE(window.button(2).enabled());
 }
 
@@ -303,7 +324,7 @@ TEST_F(WriteBack, ABusyRowLosesItsMarkAndIsNotWritten)
     EXPECT_EQ(window.cell(1, colQth), L"");
     // The list's change handling counted the marks again.
     EXPECT_EQ(window.checkedRows(), kCheckedRows - 1);
-    EXPECT_EQ(window.status(), finished(kCheckedRows - 1, kCheckedRows - 1));
+    EXPECT_EQ(window.status(), finished(kCheckedRows - 1, 1, kCheckedRows - 2));
     EXPECT_EQ(window.readLog()[0].qth, sjis("東京都千代田区"));
 }
 
@@ -556,15 +577,31 @@ TEST_F(WriteBack, AnEmptyAddressNeverWipesAStoredQthAndACodeFollowsItsQth)
     EXPECT_TRUE(journaled) << "the old Code is in the journal";
 }
 
-TEST_F(WriteBack, AFailedOpeningWritesNothingAndDisablesButton2)
+// A log that HAMLOG holds (the library cannot open it) or that is missing
+// (the copy fails too): the advice is HAMLOG's, and the press can be made
+// again.
+TEST_F(WriteBack, ALogHeldOrMissingWritesNothingAndTellsToCloseHamlog)
 {
+    const std::wstring closeHamlog = L" データベースが開けません  （ HAMLOG を終了してから、もう一度押してください ）";
     const std::string before = window.logBytes();
     setFound(window, 0, L"東京都千代田区", L"100101");
     window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
     clickButton2(window);
-    EXPECT_EQ(window.status(), L" データベースが開けません");
+    EXPECT_EQ(window.status(), closeHamlog);
     EXPECT_EQ(window.logBytes(), before);
-    EXPECT_FALSE(window.button(2).enabled());
+    EXPECT_TRUE(backupsIn(window.folder()).empty());
+    EXPECT_TRUE(window.button(2).enabled());
+
+    window.setLibrarySetting("HAMLOG50_FAIL", "");
+    const auto log = window.folder() / "HAMLOG.hdb";
+    std::filesystem::rename(log, window.folder() / "moved.hdb");
+    clickButton2(window);
+    EXPECT_EQ(window.status(), closeHamlog);
+    EXPECT_TRUE(window.button(2).enabled());
+
+    std::filesystem::rename(window.folder() / "moved.hdb", log);
+    clickButton2(window);
+    EXPECT_EQ(window.status(), finished(kCheckedRows, 1, kCheckedRows - 1));
 }
 
 TEST_F(WriteBack, CommandsDuringTheRunAreRefused)
@@ -607,7 +644,7 @@ TEST_F(WriteBack, AListingAskedForDuringTheRunRunsOnceAfterIt)
     EXPECT_NE(window.list().itemCount(), kListedRows) << "written contacts have a QTH now";
 }
 
-TEST_F(WriteBack, TheFirstWriteIsPrecededByABackupOfTheLogAndEveryWriteIsJournaled)
+TEST_F(WriteBack, TheFirstWriteIsPrecededByABackupOfTheLogEveryChangeIsJournaledAndARepeatIsNoStep)
 {
     const std::string before = window.logBytes();
     setFound(window, 0, L"東京都千代田区", L"100101");
@@ -629,16 +666,30 @@ TEST_F(WriteBack, TheFirstWriteIsPrecededByABackupOfTheLogAndEveryWriteIsJournal
     EXPECT_NE(lines[1].find(",8,"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find("千葉県鎌ヶ谷市"), std::string::npos) << lines[1];
 
-    // A second run writes again: one more backup, of the log as it is now.
+    const auto offered = writeback::takeBackOffer(window.folder().string() + "/");
+    ASSERT_TRUE(offered);
+
+    // The same rows again, twice: nothing changes, so nothing is journaled,
+    // no copy is kept and the write-back to take back stays the first.
     const std::string afterFirst = window.logBytes();
-    window.button(2).setEnabled(true);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        window.button(2).setEnabled(true);
+        clickButton2(window);
+        EXPECT_EQ(window.status(), finished(3, 0, 2));
+    }
+    EXPECT_EQ(window.logBytes(), afterFirst);
+    EXPECT_EQ(backupsIn(window.folder()), backups);
+    EXPECT_EQ(journalLines(window.folder()), lines);
+    const auto stillOffered = writeback::takeBackOffer(window.folder().string() + "/");
+    ASSERT_TRUE(stillOffered);
+    EXPECT_EQ(stillOffered->writeBack, offered->writeBack);
+
+    // A new value for one row is a change again, with a copy of its own.
+    setFound(window, 7, L"千葉県松戸市", L"1207");
     clickButton2(window);
+    EXPECT_EQ(window.status(), finished(3, 1, 1));
     ASSERT_EQ(backupsIn(window.folder()).size(), 2u);
-    EXPECT_EQ(journalLines(window.folder()).size(), 4u);
-    bool secondIsTheWrittenLog = false;
-    for (const auto& backup : backupsIn(window.folder()))
-        secondIsTheWrittenLog |= tokoroya::test::readFile(backup) == afterFirst;
-    EXPECT_TRUE(secondIsTheWrittenLog);
+    EXPECT_EQ(journalLines(window.folder()).size(), 3u);
 }
 
 TEST_F(WriteBack, AWriteBackThatWritesNothingMakesNoBackup)
@@ -701,6 +752,45 @@ TEST_F(WriteBack, OnlyARunThatWritesMakesTheOldestCopyGo)
     EXPECT_FALSE(std::filesystem::exists(oldest));
 }
 
+#ifndef _WIN32
+// The journal can take no more lines after the second change (as on a full
+// disk; here the process may write no file beyond the journal's size): the
+// third change, which it could not name, is not made, and the run stops
+// saying how many were.
+TEST_F(WriteBack, AChangeTheJournalCannotNameIsNotMadeAndTheRunStops)
+{
+    const auto contacts = window.readLog();
+    for (int row = 0; row < kListedRows; ++row)
+        setFound(window, row, L"東京都千代田区", L"100101");
+    const auto journal = window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    afterRowsWritten(window, 2, [&] {
+        const rlimit full{static_cast<rlim_t>(std::filesystem::file_size(journal)), before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+    });
+    clickButton2(window);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(window.status(), writeback::journalFailedStatus(2));
+    EXPECT_EQ(journalLines(window.folder()).size(), 2u);
+    const auto after = window.readLog();
+    for (std::size_t record = 0; record < after.size(); ++record) {
+        const bool changed = record < 2;
+        EXPECT_EQ(after[record].qth == sjis("東京都千代田区"), changed) << "record " << record + 1;
+        if (!changed) {
+            EXPECT_EQ(after[record], contacts[record]) << "record " << record + 1;
+        }
+    }
+    EXPECT_TRUE(window.button(2).enabled()) << "another press goes on with the rest";
+    const auto offer = writeback::takeBackOffer(window.folder().string() + "/");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->writtenCount, 2);
+}
+#endif
+
 TEST_F(WriteBack, AJournalThatCannotBeOpenedStopsTheRunBeforeTheCopyAndAnyWrite)
 {
     // A folder where the journal would be: it cannot be opened, as when a
@@ -715,9 +805,15 @@ TEST_F(WriteBack, AJournalThatCannotBeOpenedStopsTheRunBeforeTheCopyAndAnyWrite)
     EXPECT_EQ(window.status(), writeback::kJournalNotOpenedStatus);
     EXPECT_TRUE(backupsIn(window.folder()).empty()) << "no copy either";
     EXPECT_EQ(window.cell(0, colQth), L"") << "no row shows a write";
-    EXPECT_FALSE(window.button(2).enabled());
+    EXPECT_TRUE(window.button(2).enabled()) << "the advice to press again can be followed";
     EXPECT_TRUE(window.list().checked(0)) << "the marks stay for another try";
     EXPECT_EQ(window.application().progress().state, ui::headless::Application::Progress::State::Error);
+
+    // Once the journal can be opened, the same press writes.
+    std::filesystem::remove(window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv");
+    clickButton2(window);
+    EXPECT_EQ(window.status(), finished(kCheckedRows, kCheckedRows));
+    EXPECT_NE(window.logBytes(), before);
 }
 
 class TracedWriteBack : public WriteBack {
@@ -733,15 +829,17 @@ protected:
     WorkflowWindow traced;
 };
 
-TEST_F(TracedWriteBack, ReadsAndUpdatesEachCheckedRowBetweenOneOpenAndClose)
+// Rows 2, 3, 4 and 7 have nothing found: they would stay as they are, so
+// the library is not asked to rewrite them.
+TEST_F(TracedWriteBack, ReadsEachCheckedRowAndUpdatesEachChangeBetweenOneOpenAndClose)
 {
     setFound(traced, 0, L"東京都千代田区", L"100101");
     setFound(traced, 1, kBusy, L"");
+    setFound(traced, 3, L"北海道虻田郡(胆振)洞爺湖町", L"01058A");
     clickButton2(traced);
     const std::vector<std::string> expected = {
-        "HamlogOpen=0",  "THW_readv(1)=0", "THW_update(1)=0", "THW_readv(3)=0", "THW_update(3)=0",
-        "THW_readv(4)=0", "THW_update(4)=0", "THW_readv(5)=0", "THW_update(5)=0", "THW_readv(8)=0",
-        "THW_update(8)=0", "HamlogClose=0",
+        "HamlogOpen=0",   "THW_readv(1)=0", "THW_update(1)=0", "THW_readv(3)=0", "THW_readv(4)=0",
+        "THW_update(4)=0", "THW_readv(5)=0", "THW_readv(8)=0",  "HamlogClose=0",
     };
     EXPECT_EQ(traced.trace(), expected);
 }

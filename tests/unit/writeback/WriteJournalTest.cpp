@@ -9,6 +9,7 @@
 
 #include "support/TestSupport.h"
 #include "text/Codec.h"
+#include "text/Csv.h"
 #include "writeback/WriteJournal.h"
 
 namespace tokoroya::writeback {
@@ -63,10 +64,15 @@ TEST(JournalLine, HoldsTimeRecordContactFieldsBeforeAndAfterWhatWasDoneAndTheExa
 {
     EXPECT_EQ(journalLine(firstEntry()),
               utf8(L"2026/12/17 09:05:03,12,JA1WAA,24/06/01,1000J,,,JE,東京都千代田区,100101,JE,ログ更新,3,"
-                   L"HAMLOG-20261217-090500.hdb,//4A45/938C8B9E937390E791E393638BE6/313030313031/4A45\r\n"));
+                   L"HAMLOG-20261217-090500.hdb,HEX:4A4131574141/32342F30362F3031/313030304A/"
+                   L"//4A45/938C8B9E937390E791E393638BE6/313030313031/4A45\r\n"));
     EXPECT_EQ(journalLine(secondEntry()),
               utf8(L"2026/12/17 09:05:04,7,JA1WAC,24/06/01,1002J,\"1,2 \"\"旧\"\"\",,JE,【免許情報なし】,,NE,ログ更新,3,"
-                   L"HAMLOG-20261217-090500.hdb,312C3220228B8C22//4A45/817996C68B968FEE95F182C882B5817A//4E45\r\n"));
+                   L"HAMLOG-20261217-090500.hdb,HEX:4A4131574143/32342F30362F3031/313030324A/"
+                   L"312C3220228B8C22//4A45/817996C68B968FEE95F182C882B5817A//4E45\r\n"));
+    JournalEntry refused = firstEntry();
+    refused.kind = JournalKind::NotMade;
+    EXPECT_NE(journalLine(refused).find(utf8(L",書込失敗,3,")), std::string::npos);
 }
 
 TEST(JournalLine, AMarkOfATakenBackWriteBackNamesNoRecord)
@@ -85,22 +91,29 @@ TEST(ReadJournal, GivesBackEveryKindOfLineExactlyAsItWasWritten)
     // character, a lone lead byte, a line end.
     JournalEntry odd = secondEntry();
     odd.before = {"\xED\x40\x81", "01", "J\r\nE"};
-    const std::vector<JournalEntry> entries{firstEntry(), secondEntry(), putBack, mark, odd};
+    JournalEntry refused = secondEntry();
+    refused.kind = JournalKind::NotMade;
+    const std::vector<JournalEntry> entries{firstEntry(), secondEntry(), putBack, mark, odd, refused};
     std::string file = "\xEF\xBB\xBF" + journalHeading();
     for (const JournalEntry& entry : entries)
         file += journalLine(entry);
     EXPECT_EQ(readJournal(file), entries);
 }
 
-TEST(ReadJournal, LeavesOutWhatItCannotTrustAndKeepsTheFirstVersionsLinesAsHistory)
+TEST(ReadJournal, LeavesOutWhatIsNotItsOwnCountsItsOwnLinesItCannotReadAndKeepsOlderVersionsLines)
 {
     const std::string firstVersion =
         utf8(L"2026/12/01 09:00:00,5,JA1AAA,24/06/01,0900J,旧,1101,J,東京都港区,,J\r\n");
+    // The version before named the contact only in the readable columns.
+    const std::string versionBefore =
+        utf8(L"2026/12/17 09:05:03,12,JA1WAA,24/06/01,1000J,,,JE,東京都千代田区,100101,JE,ログ更新,3,"
+             L"HAMLOG-20261217-090500.hdb,//4A45/938C8B9E937390E791E393638BE6/313030313031/4A45\r\n");
     const std::string good = journalLine(firstEntry());
     std::string damagedBytes = journalLine(secondEntry());
     damagedBytes.replace(damagedBytes.find("312C"), 4, "3Z2C");
     const std::string noNumber = utf8(L"2026/12/17 09:05:05,x,JA1WAA,24/06/01,1000J,,,,,,,ログ更新,3,,//////\r\n");
-    const std::string unknownKind = utf8(L"2026/12/17 09:05:05,1,JA1WAA,24/06/01,1000J,,,,,,,消去,3,,/////\r\n");
+    const std::string unknownKind = utf8(L"2026/12/17 09:05:05,1,JA1WAA,24/06/01,1000J,,,,,,,消去,4,,/////\r\n");
+    const std::string noWriteBack = utf8(L"2026/12/17 09:05:05,1,JA1WAA,24/06/01,1000J,,,,,,,ログ更新,,,/////\r\n");
     // Not CSV as written: text after a closing quote.
     std::string badCsv = journalLine(firstEntry());
     badCsv.replace(badCsv.find(",JA1WAA,"), 8, ",\"JA1WAA\"x,");
@@ -108,14 +121,69 @@ TEST(ReadJournal, LeavesOutWhatItCannotTrustAndKeepsTheFirstVersionsLinesAsHisto
     // quoted field.
     const std::string cut = "2026/12/17 09:05:06,8,JA1WAD,24/06/01,1003J,\"1,2";
 
-    const auto entries = readJournal("\xEF\xBB\xBF" + journalHeading() + firstVersion + good + damagedBytes +
-                                     noNumber + unknownKind + badCsv + "\r\n" + cut);
-    ASSERT_EQ(entries.size(), 2u);
+    const auto entries = readJournal("\xEF\xBB\xBF" + journalHeading() + firstVersion + versionBefore + good +
+                                     damagedBytes + noNumber + unknownKind + noWriteBack + badCsv + "\r\n" + cut);
+    ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[0].writeBack, 0) << "a line of the first version belongs to no write-back";
     EXPECT_EQ(entries[0].recordNumber, 5);
     EXPECT_EQ(entries[0].before.code, "1101");
     EXPECT_EQ(entries[0].after.qth, sjis(L"東京都港区"));
     EXPECT_EQ(entries[1], firstEntry());
+    EXPECT_EQ(entries[2], firstEntry());
+    // Lines of write-backs 3 and 4 that can no longer be read as written.
+    for (const auto& [index, writeBack] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{5, 4}}) {
+        EXPECT_EQ(entries[static_cast<std::size_t>(index)].kind, JournalKind::Unreadable) << index;
+        EXPECT_EQ(entries[static_cast<std::size_t>(index)].writeBack, writeBack) << index;
+    }
+}
+
+// The journal saved again by a spreadsheet: dates in its own form, fields
+// quoted, in UTF-8 with its mark or in the Japanese code page; the program
+// then appends its own UTF-8 lines to it.
+TEST(ReadJournal, ReadsWhatItMatchesOnFromAJournalASpreadsheetSavedAgain)
+{
+    JournalEntry putBack = secondEntry();
+    putBack.kind = JournalKind::PutBack;
+    std::swap(putBack.before, putBack.after);
+    const std::vector<JournalEntry> entries{firstEntry(), secondEntry(), putBack, takenBackMark("2026/12/18 10:00:01")};
+    std::string saved;
+    for (const JournalEntry& entry : entries) {
+        const std::string line = journalLine(entry);
+        auto fields = text::csvFields(std::string_view(line).substr(0, line.size() - 2));
+        ASSERT_TRUE(fields);
+        (*fields)[0] = "2026/12/17 9:05";
+        if (!(*fields)[3].empty())
+            (*fields)[3] = "2024/6/1";
+        // Every field quoted, quotes inside doubled.
+        std::string resaved;
+        for (const std::string& field : *fields) {
+            resaved += resaved.empty() ? "\"" : ",\"";
+            for (const char c : field)
+                resaved += c == '"' ? std::string("\"\"") : std::string(1, c);
+            resaved += '"';
+        }
+        saved += resaved + "\r\n";
+    }
+    const std::string heading = journalHeading();
+    for (const std::string& file : {"\xEF\xBB\xBF" + heading + saved, text::utf8ToSjis(heading + saved)}) {
+        TempDir folder;
+        const fs::path path = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+        fs::create_directories(path.parent_path());
+        writeFile(path, file);
+        {
+            auto journal = WriteJournal::open(folder.folderWithSeparator());
+            ASSERT_TRUE(journal);
+            ASSERT_TRUE(journal->append(firstEntry()));
+        }
+        auto read = readJournalOf(folder.folderWithSeparator());
+        ASSERT_EQ(read.size(), entries.size() + 1);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(read[i].writtenAt, "2026/12/17 9:05");
+            read[i].writtenAt = entries[i].writtenAt;
+            EXPECT_EQ(read[i], entries[i]) << i;
+        }
+        EXPECT_EQ(read.back(), firstEntry());
+    }
 }
 
 TEST(WriteJournal, OpeningMakesMarkAndHeadingThenLinesAreOnlyAppended)
