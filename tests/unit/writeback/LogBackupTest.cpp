@@ -232,7 +232,7 @@ TEST_F(LogBackup, APartialCopyLeftByACrashIsRemovedAndNothingElse)
 {
     const Backup whole = backUp(kNoon);
     ASSERT_EQ(whole.end, BackupEnd::Made);
-    const std::string partial = backupFileName(LocalTime{2026, 12, 17, 12, 0, 1}) + ".part";
+    const std::string partial = backupFileName(wallClock(year{2026} / 12 / 17, 12h + 1s)) + ".part";
     writeFile(backups() / partial, "half a log");
     writeFile(backups() / "notes.part", "the user's");
     removeLeftovers(folder.folderWithSeparator());
