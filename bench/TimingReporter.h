@@ -1,7 +1,8 @@
 #pragma once
 // Google Benchmark's console output that also keeps each benchmark's real
 // time per iteration, so a program can print its figure beside the baseline
-// measured in the same run.
+// measured in the same run, and that says truly how the timed code was
+// built.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,42 @@ T sized(T full, T tiny)
     return tinyRun() ? tiny : full;
 }
 
+// Debian builds Google Benchmark's library optimised but without NDEBUG, so
+// the library warns "Library was built as DEBUG. Timings may be affected." in
+// every program, whatever the program's own build: all the warning means is
+// that the library's own checks are on. The timed code is the program's, so
+// the program says how that was built instead, and keeps the warning where
+// it is true of the program too.
+inline constexpr const char* kLibraryDebugWarning = "Library was built as DEBUG";
+
+inline bool builtOptimised()
+{
+#if defined(NDEBUG) && defined(__OPTIMIZE__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 class TimingReporter : public benchmark::ConsoleReporter {
 public:
+    bool ReportContext(const Context& context) override
+    {
+        std::ostream& errors = GetErrorStream();
+        std::ostringstream basic;
+        SetErrorStream(&basic);
+        const bool ok = ConsoleReporter::ReportContext(context);
+        SetErrorStream(&errors);
+        std::istringstream lines(basic.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (builtOptimised() && line.find(kLibraryDebugWarning) != std::string::npos)
+                line = "Timed code built optimised, without assertions (NDEBUG); Google Benchmark's library as "
+                       "Debian built it, optimised with its own checks on.";
+            errors << line << '\n';
+        }
+        return ok;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

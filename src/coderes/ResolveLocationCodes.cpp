@@ -204,7 +204,7 @@ private:
     {
         if (rows_.at(row).checked)
             ++checkedSoFar_;
-        host_.showStatus(counters_.text(checkedSoFar_) + L"      コード検索中... 件数 " + std::to_wstring(row + 1));
+        host_.showProgressText(counters_.text(checkedSoFar_) + L"      コード検索中... 件数 " + std::to_wstring(row + 1));
         host_.processMessages();
     }
 

@@ -108,7 +108,7 @@ void ContactListing::addContact(std::int32_t record, loglib::LogFields contact)
 
 void ContactListing::showProgress()
 {
-    host_.showStatus(L" ログ検索中… " + std::to_wstring(counters_.checkedCount()) + L"／"
+    host_.showProgressText(L" ログ検索中… " + std::to_wstring(counters_.checkedCount()) + L"／"
                      + std::to_wstring(counters_.listedCount) + L"／" + std::to_wstring(counters_.periodCount));
 }
 

@@ -110,7 +110,7 @@ private:
         remember(callsign, *answer);
         takeVerdict(row, std::move(*answer));
 
-        host_.showStatus(counters_.text(clearAddresses_) + L"    免許情報検索中... 件数 " + leftAligned4(row + 1)
+        host_.showProgressText(counters_.text(clearAddresses_) + L"    免許情報検索中... 件数 " + leftAligned4(row + 1)
                          + L"  ( ESCキー：検索強制終了 )");
         host_.showProgress(row + 1, rowCount_);
         if (!pumpOnce())

@@ -39,6 +39,11 @@ public:
     virtual ~OperationHost() = default;
     // Replaces the status line.
     virtual void showStatus(const std::wstring& text) = 0;
+    // Replaces the status line with how far a running operation has come.
+    // The window may paint such texts at its own pace, as long as the last
+    // one is painted before the next showStatus; a host that paints every
+    // text may leave this as it is.
+    virtual void showProgressText(const std::wstring& text) { showStatus(text); }
     // One pass over the window's pending messages (repaint and input).
     virtual void processMessages() = 0;
     // The window was asked to close: stop calling the log library, close

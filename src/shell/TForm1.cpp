@@ -309,13 +309,15 @@ void TForm1::FormClose()
     stopWorkers();
 }
 
-void TForm1::showStatus(const std::wstring& text) { StatusBar1->setSimpleText(text); }
+void TForm1::showStatus(const std::wstring& text) { status_.show(text); }
 
 WindowLink TForm1::windowLink()
 {
     return {
         .application = application_,
         .showStatus = [this](const std::wstring& text) { showStatus(text); },
+        .showProgressText = [this](const std::wstring& text) { status_.showProgress(text); },
+        .paintDueProgress = [this] { status_.paintIfDue(); },
         .closeAsked = [this] { return gate_.closeRequested(); },
         .abortAsked = [this] { return gate_.abortRequested(); },
     };
@@ -349,6 +351,9 @@ public:
         }
         if (holds_.list)
             window_.listBusy = false;
+        // An operation that ends without a last line of its own (a close,
+        // an exception) still leaves its latest progress showing.
+        window_.status_.paintPending();
         if (holds_.topBand)
             window_.Panel1->setEnabled(true);
         window_.Button4->setEnabled(window_.takeBackAvailable_);

@@ -15,6 +15,7 @@
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
 #include "shell/OperationGate.h"
+#include "shell/StatusPace.h"
 #include "platform/WakeSignal.h"
 #include "ui/Widgets.h"
 
@@ -145,6 +146,8 @@ private:
 
     bool takeBackAvailable_ = false;
     OperationGate gate_;
+    // Every text of StatusBar1 goes through here.
+    StatusPace status_{[this](const std::wstring& text) { StatusBar1->setSimpleText(text); }};
 };
 
 } // namespace tokoroya::shell

@@ -18,6 +18,8 @@ namespace tokoroya::shell {
 struct WindowLink {
     ui::Application& application;
     std::function<void(const std::wstring&)> showStatus;
+    std::function<void(const std::wstring&)> showProgressText;  // painted at a human pace
+    std::function<void()> paintDueProgress;  // a progress text kept back whose turn has come
     std::function<bool()> closeAsked;  // the window was asked to close
     std::function<bool()> abortAsked;  // ESC was pressed
 };
@@ -28,7 +30,14 @@ public:
     explicit HostOf(WindowLink link) : link_(std::move(link)) {}
 
     void showStatus(const std::wstring& text) override { link_.showStatus(text); }
-    void processMessages() override { link_.application.processMessages(); }
+    void showProgressText(const std::wstring& text) override { link_.showProgressText(text); }
+    // Every pump is also a turn for a progress text kept back, so a run
+    // that waits long on one row still shows where it stands.
+    void processMessages() override
+    {
+        link_.paintDueProgress();
+        link_.application.processMessages();
+    }
     bool closeRequested() const override { return link_.closeAsked(); }
 
 protected:

@@ -94,7 +94,7 @@ private:
             return fail(refusedDuringTakeBack(result_.putBack));
         }
         ++result_.putBack;
-        host_.showStatus(takeBackProgressStatus(counters_.text(), result_.putBack));
+        host_.showProgressText(takeBackProgressStatus(counters_.text(), result_.putBack));
         return true;
     }
 

@@ -120,7 +120,7 @@ private:
         }
         rows_.setWritten(row, *writtenQth, std::move(writtenCode), std::move(shownQsl));
         ++writtenCount_;
-        host_.showStatus(counters_.text() + L"   更新中...  件数 " + std::to_wstring(writtenCount_));
+        host_.showProgressText(counters_.text() + L"   更新中...  件数 " + std::to_wstring(writtenCount_));
         host_.processMessages();
         return RowEnd::ReachedUpdate;
     }

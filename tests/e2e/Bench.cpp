@@ -3,9 +3,13 @@
 //   listing  1000 rows out of a 200,000-contact log, from the date change to
 //            the summary line, beside a plain client making the same log
 //            library calls over the same contacts without a window; and the
-//            longest time the window took to answer a message meanwhile;
+//            longest time the window took to answer a message meanwhile, and
+//            how soon the program ends when closed during the listing;
 //   lookup   300 rows against the licence stand-in answering at once, per row,
 //            beside a plain client fetching the same 300 pages one by one;
+//            these two are the median of five runs, each beside its own
+//            baseline run, printed with their spread, since two shared cores
+//            make a single run swing;
 //   workflow list, look up and write back, per row;
 //   reuse    a day of 300 contacts with 100 distinct callsigns: requests made
 //            and time per row, beside the same day with 300 distinct ones;
@@ -26,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +58,49 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 bool tinyRun() { return std::getenv("TOKOROYA_BENCH_TINY") != nullptr; }
 int sized(int full, int tiny) { return tinyRun() ? tiny : full; }
+
+// How many times the listing and the lookup are measured.
+int listingRuns() { return sized(5, 1); }
+int lookupRuns() { return sized(5, 1); }
+
+// The figures of repeated runs: their median and how far they spread.
+class Runs {
+public:
+    void add(double value) { values_.push_back(value); }
+
+    double median() const
+    {
+        std::vector<double> sorted = values_;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
+    double fastest() const { return *std::min_element(values_.begin(), values_.end()); }
+
+    // "0.412 s, median of 3 runs (0.398 0.412 0.431; spread 8%)": the runs
+    // in their order, the spread as (highest - lowest) / median.
+    std::string describe(double scale, const char* format, const char* unit) const
+    {
+        const auto [lowest, highest] = std::minmax_element(values_.begin(), values_.end());
+        std::string text = formatted(format, median() * scale) + " " + unit + ", median of "
+                           + std::to_string(values_.size()) + " runs (";
+        for (std::size_t run = 0; run < values_.size(); ++run)
+            text += (run ? " " : "") + formatted(format, values_[run] * scale);
+        text += "; spread " + formatted("%.0f", (*highest - *lowest) / median() * 100) + "%)";
+        return text;
+    }
+
+private:
+    static std::string formatted(const char* format, double value)
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, format, value);
+        return buffer;
+    }
+
+    std::vector<double> values_;
+};
 
 // The third number of " ログ更新対象 c／l／p...".
 int periodCountOf(const std::wstring& summary)
@@ -94,6 +142,66 @@ private:
     std::thread thread_;
 };
 
+struct WindowListing {
+    double seconds = 0;
+    double longestGapMs = 0;
+    std::wstring summary;
+};
+
+// The program started in `folder` lists the period from 2021/01/01 to
+// 2022/09/20: from the date change to the summary line.
+WindowListing listInWindow(const HamlogFolder& folder)
+{
+    ProgramUnderTest program(folder);
+    click(program.control(L"CheckBox2"));
+    sendDateChange(program.control(L"DateTimePicker2"), 2022, 9, 20);
+    WindowListing listing;
+    {
+        ResponsivenessProbe probe(program.window());
+        const auto start = Clock::now();
+        sendDateChange(program.control(L"DateTimePicker1"), 2021, 1, 1);
+        if (!program.waitUntil([&] { return program.status().find(L"１０００件") != std::wstring::npos; }))
+            throw std::runtime_error("the listing did not reach 1000 rows: " + text::wideToUtf8(program.status()));
+        listing.seconds = seconds(Clock::now() - start);
+        listing.longestGapMs = probe.longestMilliseconds();
+    }
+    listing.summary = program.status();
+    program.close();
+    return listing;
+}
+
+// The program started in `folder` lists the same period and is asked to
+// close once the list holds 50 rows: seconds from the close request to the
+// program's end.
+double closeDuringListing(const HamlogFolder& folder)
+{
+    ProgramUnderTest program(folder);
+    click(program.control(L"CheckBox2"));
+    sendDateChange(program.control(L"DateTimePicker2"), 2022, 9, 20);
+    sendDateChange(program.control(L"DateTimePicker1"), 2021, 1, 1);
+    if (!program.waitUntil([&] { return program.rowCount() >= 50; }))
+        throw std::runtime_error("the listing did not reach 50 rows");
+    const auto start = Clock::now();
+    program.close();
+    return seconds(Clock::now() - start);
+}
+
+// The same library calls over the same `contacts` (those the listing counted
+// and the one after its last row), without a window.
+double listPlainly(const HamlogFolder& folder, int contacts)
+{
+    loglib::LogLibrary library;
+    const std::string folderSjis = text::wideToSjis(folder.path().wstring()) + "\\";
+    if (!library.bind(folderSjis + "hamlog50.dll"))
+        throw std::runtime_error("cannot load hamlog50.dll");
+    const auto start = Clock::now();
+    const int read = test::plainListing(library.api(), folderSjis, 2021, 1, 1, contacts);
+    const double plain = seconds(Clock::now() - start);
+    if (read != contacts)
+        throw std::runtime_error("the plain client did not read the listing's contacts");
+    return plain;
+}
+
 void benchListing()
 {
     HamlogFolder folder;
@@ -108,43 +216,34 @@ void benchListing()
     hamlog::generateLog(folder.path(), settings);
     folder.writeMaster(test::readFile(test::sourceDir() / "tests" / "e2e" / "master.csv"));
 
-    ProgramUnderTest program(folder);
-    click(program.control(L"CheckBox2"));
-    sendDateChange(program.control(L"DateTimePicker2"), 2022, 9, 20);
-    double listing = 0;
-    double longestGap = 0;
-    {
-        ResponsivenessProbe probe(program.window());
-        const auto start = Clock::now();
-        sendDateChange(program.control(L"DateTimePicker1"), 2021, 1, 1);
-        if (!program.waitUntil([&] { return program.status().find(L"１０００件") != std::wstring::npos; }))
-            throw std::runtime_error("the listing did not reach 1000 rows: " + text::wideToUtf8(program.status()));
-        listing = seconds(Clock::now() - start);
-        longestGap = probe.longestMilliseconds();
+    Runs window;
+    Runs plain;
+    Runs longestGap;
+    std::wstring summary;
+    for (int run = 0; run < listingRuns(); ++run) {
+        const WindowListing listing = listInWindow(folder);
+        window.add(listing.seconds);
+        longestGap.add(listing.longestGapMs);
+        if (!summary.empty() && listing.summary != summary)
+            throw std::runtime_error("two listings of the same period ended differently");
+        summary = listing.summary;
+        plain.add(listPlainly(folder, periodCountOf(summary) + 1));
     }
-    const std::wstring summary = program.status();
-    program.close();
 
-    // Baseline: the same calls over the same contacts (those the listing
-    // counted and the one after its last row), without a window.
-    const int contacts = periodCountOf(summary) + 1;
-    loglib::LogLibrary library;
-    const std::string folderSjis = text::wideToSjis(folder.path().wstring()) + "\\";
-    if (!library.bind(folderSjis + "hamlog50.dll"))
-        throw std::runtime_error("cannot load hamlog50.dll");
-    const auto plainStart = Clock::now();
-    const int read = test::plainListing(library.api(), folderSjis, 2021, 1, 1, contacts);
-    const double plain = seconds(Clock::now() - plainStart);
-    if (read != contacts)
-        throw std::runtime_error("the plain client did not read the listing's contacts");
+    std::printf("listing of 1000 rows out of %u contacts, real window: %s\n  (%s)\n", settings.count,
+                window.describe(1, "%.3f", "s").c_str(), text::wideToUtf8(summary).c_str());
+    std::printf("  baseline plain client, same library calls over the same %d contacts: %s\n",
+                periodCountOf(summary) + 1, plain.describe(1, "%.3f", "s").c_str());
+    std::printf("  ratio of the medians %.2f (target at most 1.5); of the fastest runs %.2f\n",
+                window.median() / plain.median(), window.fastest() / plain.fastest());
+    std::printf("  longest wait for the window to answer during the listing: %s (target at most 50)\n",
+                longestGap.describe(1, "%.1f", "ms").c_str());
 
-    std::printf("listing of 1000 rows out of %u contacts, real window: %.3f s (%s)\n", settings.count, listing,
-                text::wideToUtf8(summary).c_str());
-    std::printf("  baseline plain client, same library calls over the same %d contacts: %.3f s   ratio %.2f"
-                " (target at most 3)\n",
-                contacts, plain, listing / plain);
-    std::printf("  longest wait for the window to answer during the listing: %.1f ms (target at most 50)\n",
-                longestGap);
+    Runs closing;
+    for (int run = 0; run < sized(3, 1); ++run)
+        closing.add(closeDuringListing(folder));
+    std::printf("  window closed during the listing: %s from the close request to the program's end\n",
+                closing.describe(1000, "%.0f", "ms").c_str());
 }
 
 std::string callsign(int n)
@@ -183,28 +282,42 @@ void prepareDay(HamlogFolder& folder, const std::vector<std::string>& calls, con
     folder.prepare(logCsv);
 }
 
+// Seconds per page of `rows` pages fetched one by one by a plain client.
+double fetchPlainly(int rows)
+{
+    lookup::WinHttpClient client(text::utf8ToWide(std::string(lookup::licenceUserAgent)));
+    const std::string base = text::wideToUtf8(licenceBaseUrl());
+    const auto start = Clock::now();
+    for (int n = 0; n < rows; ++n) {
+        if (!client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, callsign(n))), {}))
+            throw std::runtime_error("the plain fetch failed");
+    }
+    return seconds(Clock::now() - start) / rows;
+}
+
+// Each run looks up a day of its own, in a folder of its own, so that no run
+// finds the answers an earlier one kept; the last run also writes the rows
+// back, for the whole workflow's figure.
 void benchLookupAndWorkflow()
 {
     const int kRows = sized(300, 12);
     const std::string fixtures = "/tmp/tokoroya-bench-licence.csv";
     const std::vector<std::string> calls = distinctCallsigns(kRows);
-    HamlogFolder folder;
-    prepareDay(folder, calls, fixtures);
+    std::vector<std::unique_ptr<HamlogFolder>> folders;
+    for (int run = 0; run < lookupRuns(); ++run) {
+        folders.push_back(std::make_unique<HamlogFolder>());
+        prepareDay(*folders.back(), calls, fixtures);
+    }
     LicenceStandin standin({fixtures});
 
-    // Baseline: the same 300 pages fetched one by one by a plain client.
-    {
-        lookup::WinHttpClient client(text::utf8ToWide(std::string(lookup::licenceUserAgent)));
-        const std::string base = text::wideToUtf8(licenceBaseUrl());
-        const auto start = Clock::now();
-        for (int n = 0; n < kRows; ++n) {
-            if (!client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, callsign(n))), {}))
-                throw std::runtime_error("the plain fetch failed");
-        }
-        const double plain = seconds(Clock::now() - start) / kRows;
+    Runs plain;
+    Runs window;
+    for (int run = 0; run < lookupRuns(); ++run) {
+        // Baseline: the same pages fetched one by one by a plain client.
+        plain.add(fetchPlainly(kRows));
 
         const auto listStart = Clock::now();
-        ProgramUnderTest program(folder);
+        ProgramUnderTest program(*folders[static_cast<std::size_t>(run)]);
         const double listed = seconds(Clock::now() - listStart);
         const auto lookupStart = Clock::now();
         postClick(program.control(L"Button1"));
@@ -212,11 +325,18 @@ void benchLookupAndWorkflow()
                                std::chrono::minutes(5)))
             throw std::runtime_error("the lookup run did not end");
         const double lookupRun = seconds(Clock::now() - lookupStart);
-        const double perRow = lookupRun / kRows;
-        std::printf("lookup run over %d rows, real window: %.2f ms per row (includes the code resolution)\n",
-                    kRows, perRow * 1000);
-        std::printf("  baseline plain client, same pages one by one: %.2f ms per request   ratio %.2f\n",
-                    plain * 1000, perRow / plain);
+        window.add(lookupRun / kRows);
+        if (run + 1 < lookupRuns()) {
+            program.close();
+            continue;
+        }
+
+        std::printf("lookup run over %d rows, real window: %s per row (includes the code resolution)\n", kRows,
+                    window.describe(1000, "%.2f", "ms").c_str());
+        std::printf("  baseline plain client, same pages one by one: %s per request\n",
+                    plain.describe(1000, "%.2f", "ms").c_str());
+        std::printf("  ratio of the medians %.3f (target at most 1.05); of the fastest runs %.3f\n",
+                    window.median() / plain.median(), window.fastest() / plain.fastest());
 
         const auto writeStart = Clock::now();
         postClick(program.control(L"Button2"));

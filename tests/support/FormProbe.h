@@ -1,16 +1,19 @@
 #pragma once
 // What the tests read of the main window that no user sees: the operation
 // that runs, what ESC and a close asked for, whether the log library is
-// bound, the program folder. And the two places where a test steps in for an
-// earlier step of the program: the rows a lookup run would have filled, and
-// an operation's body run under the window's guard. The controls are not
+// bound, the program folder. And the places where a test steps in: for an
+// earlier step of the program, the rows a lookup run would have filled and
+// an operation's body run under the window's guard; and the clock that paces
+// the progress texts of the status line. The controls are not
 // reached through here: the tests find them by name, as the user sees them.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "rows/ContactRows.h"
 #include "shell/OperationGate.h"
+#include "shell/StatusPace.h"
 #include "shell/TForm1.h"
 
 namespace tokoroya::test {
@@ -24,6 +27,11 @@ public:
     static const std::string& programFolder(const shell::TForm1& form) { return form.programFolder; }
 
     static rows::ContactRows& rows(shell::TForm1& form) { return form.rows_; }
+    // The clock that decides when a progress text has its turn.
+    static void setStatusClock(shell::TForm1& form, shell::StatusPace::Clock clock)
+    {
+        form.status_.setClock(std::move(clock));
+    }
     static bool runOperation(shell::TForm1& form, shell::Operation operation, const std::function<void()>& body)
     {
         return form.runOperation(operation, body);

@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
 
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
 
@@ -137,6 +138,11 @@ void HeadlessWindow::open()
 void HeadlessWindow::open(const shell::HttpClientFactory& makeHttpClient)
 {
     form_ = std::make_unique<shell::TForm1>(application_, makeHttpClient);
+    // A second passes between any two looks at the clock, so every progress
+    // text has its turn and the tests see each one as it was made.
+    FormProbe::setStatusClock(*form_, [now = std::chrono::steady_clock::time_point{}]() mutable {
+        return now += std::chrono::seconds(1);
+    });
     form_->FormCreate();
     form_->show();
 }

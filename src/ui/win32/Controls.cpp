@@ -180,12 +180,10 @@ void Win32DatePicker::takeNotifiedDate(const NMDATETIMECHANGE& change)
 
 namespace {
 
-// Under Wine a repaint of the list or the status bar costs milliseconds, and
-// a listing adds a row and sets the status line for every contact it reads,
-// letting the window repaint after each. Painting is paced instead; what the
-// controls answer is always current.
+// Under Wine a repaint of the list costs milliseconds, and a listing adds a
+// row for every contact it reads, letting the window repaint after each.
+// Painting is paced instead; what the list answers is always current.
 constexpr auto kRowPaintInterval = std::chrono::milliseconds(200);
-constexpr auto kStatusPaintInterval = std::chrono::milliseconds(100);
 constexpr UINT_PTR kPaintTimer = 1;
 
 constexpr UINT kUncheckedImage = 1;
@@ -209,6 +207,10 @@ LRESULT CALLBACK Win32ListView::subclassProc(HWND list, UINT message, WPARAM wPa
                                              DWORD_PTR self)
 {
     auto& view = *reinterpret_cast<Win32ListView*>(self);
+    // Whoever asks the list anything, this program or another, gets the
+    // current number of rows.
+    if (message >= LVM_FIRST && message < LVM_FIRST + 0x100 && message != LVM_SETITEMCOUNT)
+        view.showHeldRowCount();
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -318,16 +320,33 @@ void Win32ListView::setSource(const ListSource* source)
 }
 
 // Rows added in a burst are painted together, at most every 200 ms; an
-// emptied list is painted at once.
+// emptied list is painted at once. While the painting is held the list is
+// not even told of the new rows (under Wine each LVM_SETITEMCOUNT costs a
+// tenth of a millisecond, as much as reading the contact); it learns their
+// number when the painting resumes or when anyone asks it anything.
 void Win32ListView::rowCountChanged()
 {
     const int count = source_ ? source_->rowCount() : 0;
     if (count == 0) {
+        rowCountHeld_ = false;
         resumePainting();
         SendMessageW(window_, LVM_SETITEMCOUNT, 0, 0);
         return;
     }
     holdPaintingOfNewRows();
+    if (paintingHeld_) {
+        rowCountHeld_ = true;
+        return;
+    }
+    SendMessageW(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+}
+
+void Win32ListView::showHeldRowCount()
+{
+    if (!rowCountHeld_)
+        return;
+    rowCountHeld_ = false;
+    const int count = source_ ? source_->rowCount() : 0;
     SendMessageW(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
@@ -355,6 +374,7 @@ void Win32ListView::resumePainting()
     KillTimer(window_, kPaintTimer);
     if (!paintingHeld_)
         return;
+    showHeldRowCount();
     paintingHeld_ = false;
     paintedAt_ = std::chrono::steady_clock::now();
     SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
@@ -480,12 +500,6 @@ LRESULT CALLBACK Win32StatusBar::subclassProc(HWND bar, UINT message, WPARAM wPa
         return copyText(text, reinterpret_cast<wchar_t*>(lParam), static_cast<std::size_t>(wParam));
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(text.size());
-    case WM_TIMER:
-        if (wParam == kPaintTimer) {
-            statusBar.show();
-            return 0;
-        }
-        break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(bar, subclassProc, 0);
         break;
@@ -497,24 +511,11 @@ LRESULT CALLBACK Win32StatusBar::subclassProc(HWND bar, UINT message, WPARAM wPa
 
 std::wstring Win32StatusBar::simpleText() const { return text_; }
 
+// The window paces its progress texts itself; every text given here is
+// painted.
 void Win32StatusBar::setSimpleText(const std::wstring& text)
 {
     text_ = text;
-    if (showPending_)
-        return;
-    if (std::chrono::steady_clock::now() - shownAt_ >= kStatusPaintInterval) {
-        show();
-        return;
-    }
-    showPending_ = true;
-    SetTimer(window_, kPaintTimer, static_cast<UINT>(kStatusPaintInterval.count()), nullptr);
-}
-
-void Win32StatusBar::show()
-{
-    KillTimer(window_, kPaintTimer);
-    showPending_ = false;
-    shownAt_ = std::chrono::steady_clock::now();
     SendMessageW(window_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 

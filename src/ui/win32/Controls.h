@@ -131,17 +131,19 @@ private:
     void checkRow(int row) const;
     void holdPaintingOfNewRows();
     void resumePainting();
+    // Tells the list the rows added while its painting was held.
+    void showHeldRowCount();
 
     const ListSource* source_ = nullptr;
     std::vector<int> designWidths_;  // column widths at 96 DPI
     int dpi_;
     bool paintingHeld_ = false;
+    bool rowCountHeld_ = false;  // rows were added that the list was not told of
     std::chrono::steady_clock::time_point paintedAt_{};
 };
 
 // The bar keeps its simple text itself: readers (SB_GETTEXT*, WM_GETTEXT*,
-// from this program or another) get it at once, while the bar repaints at
-// most every 100 ms when texts come fast.
+// from this program or another) get it from there.
 class Win32StatusBar final : public WindowControl<StatusBar> {
 public:
     Win32StatusBar(HWND window, std::shared_ptr<EventRoutes> routes);
@@ -150,11 +152,8 @@ public:
 
 private:
     static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    void show();
 
     std::wstring text_;
-    bool showPending_ = false;
-    std::chrono::steady_clock::time_point shownAt_{};
 };
 
 } // namespace tokoroya::ui::win32

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Win32Window.h"
+#include "shell/StatusPace.h"
 #include "support/MemoryListSource.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Controls.h"
@@ -236,6 +238,40 @@ TEST_F(Win32List, ShowsItsSourceToItselfAndToOtherPrograms)
     EXPECT_TRUE(changes.empty());
 }
 
+LRESULT CALLBACK recordItemCounts(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR counts)
+{
+    if (message == LVM_SETITEMCOUNT)
+        reinterpret_cast<std::vector<WPARAM>*>(counts)->push_back(wParam);
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// A listing adds a row per contact; the list is told of them when it
+// paints them, or when anyone asks it.
+TEST_F(Win32List, RowsAddedInABurstAreCountedWhenPaintedOrAskedFor)
+{
+    std::vector<WPARAM> told;
+    const HWND window = control(kListView1);
+    ASSERT_TRUE(SetWindowSubclass(window, recordItemCounts, 1, reinterpret_cast<DWORD_PTR>(&told)));
+    for (int row = 1; row <= 50; ++row)
+        addRow(std::to_wstring(row));
+    EXPECT_EQ(told, (std::vector<WPARAM>{1})) << "the first row is painted at once, the others wait";
+    EXPECT_EQ(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0), 50) << "as another program asks";
+    EXPECT_EQ(told, (std::vector<WPARAM>{1, 50}));
+
+    addRow(L"51");
+    EXPECT_EQ(list->text(50, 0), L"51");
+    EXPECT_EQ(told, (std::vector<WPARAM>{1, 50, 51}));
+
+    addRow(L"52");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until && told.back() != 52) {
+        pump();
+        Sleep(5);
+    }
+    EXPECT_EQ(told, (std::vector<WPARAM>{1, 50, 51, 52})) << "the held rows are painted within 200 ms";
+    RemoveWindowSubclass(window, recordItemCounts, 1);
+}
+
 TEST_F(Win32List, ACheckMarkSetByMessageIsAskedOfTheOwnerBeforeItReturns)
 {
     addRow(L"    1");
@@ -302,6 +338,44 @@ TEST_F(Win32Window, StatusBarShowsOneSimpleTextThatOthersCanRead)
 
     status->setSimpleText(L" ログ更新対象 0／0／0");
     EXPECT_EQ(status->simpleText(), L" ログ更新対象 0／0／0");
+}
+
+// The window's pace over the real bar: a progress text for every contact,
+// a pump after each, as a listing makes them.
+LRESULT CALLBACK recordTexts(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR texts)
+{
+    if (message == SB_SETTEXTW)
+        reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(reinterpret_cast<const wchar_t*>(lParam));
+    return DefSubclassProc(bar, message, wParam, lParam);
+}
+
+TEST_F(Win32Window, ProgressTextsReachTheBarAtMostEveryFortyMillisecondsAndTheLastJustBeforeTheFinalLine)
+{
+    std::vector<std::wstring> painted;
+    const HWND bar = control(kStatusBar1);
+    ASSERT_TRUE(SetWindowSubclass(bar, recordTexts, 1, reinterpret_cast<DWORD_PTR>(&painted)));
+    shell::StatusPace pace([this](const std::wstring& text) { status->setSimpleText(text); });
+    const auto progress = [](int contact) { return L" ログ検索中… " + std::to_wstring(contact); };
+    constexpr int kContacts = 400;
+    const auto start = std::chrono::steady_clock::now();
+    for (int contact = 1; contact <= kContacts; ++contact) {
+        Sleep(1);  // reading the contact
+        pace.showProgress(progress(contact));
+        pace.paintIfDue();
+        pump();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    pace.show(L" ログ更新対象 400／400／400");
+    pump();
+    RemoveWindowSubclass(bar, recordTexts, 1);
+
+    ASSERT_GE(painted.size(), 3U);
+    EXPECT_EQ(painted.front(), progress(1));
+    EXPECT_EQ(painted[painted.size() - 2], progress(kContacts));
+    EXPECT_EQ(painted.back(), L" ログ更新対象 400／400／400");
+    EXPECT_LE(static_cast<long long>(painted.size()), took / shell::kProgressInterval + 3)
+        << "over " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(status->simpleText(), L" ログ更新対象 400／400／400");
 }
 
 TEST_F(Win32Window, StatusBarFillsItsPanel)

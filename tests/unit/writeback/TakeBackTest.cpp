@@ -214,7 +214,7 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
 
     window.setLibrarySetting("HAMLOG50_FAIL", "");
     ASSERT_TRUE(clickButton4());
-    EXPECT_NE(window.application().confirmations().back().text.find(L"（6 件、うち 2 件は戻し済み）"), std::wstring::npos);
+    EXPECT_NE(window.application().confirmations().back().text.find(L"書き換えた 6 件のうち、\nまだ戻していない 4 件の交信"), std::wstring::npos);
     expectStatus(L"  【 元に戻す終了  件数 4 】");
     EXPECT_EQ(window.logBytes(), logBefore);
 }
