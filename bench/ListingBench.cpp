@@ -37,10 +37,10 @@ using tokoroya::bench::sized;
 // A tiny run's log holds only the days around the period.
 const std::uint32_t kContacts = sized<std::uint32_t>(200'000, 8'000);
 constexpr std::uint32_t kPerDay = 200;
-const tokoroya::ui::Date kLogStart = sized(tokoroya::ui::Date{2021, 1, 1}, tokoroya::ui::Date{2022, 2, 25});
+const std::chrono::year_month_day kLogStart = sized(std::chrono::year{2021} / 1 / 1, std::chrono::year{2022} / 2 / 25);
 // A month well inside the log: more contacts than the listing may show.
-constexpr tokoroya::ui::Date kPeriodStart{2022, 3, 1};
-constexpr tokoroya::ui::Date kPeriodEnd{2022, 3, 31};
+constexpr std::chrono::year_month_day kPeriodStart = std::chrono::year{2022} / 3 / 1;
+constexpr std::chrono::year_month_day kPeriodEnd = std::chrono::year{2022} / 3 / 31;
 constexpr int kMaxRows = 1000;
 
 // A HAMLOG folder of its own with the generated log, a master and the
@@ -53,7 +53,8 @@ public:
         std::filesystem::create_directories(folder_);
         hamlog::GeneratorSettings settings;
         settings.count = kContacts;
-        settings.start = {kLogStart.year, kLogStart.month, kLogStart.day};
+        settings.start = {static_cast<int>(kLogStart.year()), static_cast<int>(static_cast<unsigned>(kLogStart.month())),
+                          static_cast<int>(static_cast<unsigned>(kLogStart.day()))};
         settings.perDay = kPerDay;
         hamlog::generateLog(folder_, settings);
         hamlog::writeMaster(hamlog::masterPath(folder_), {{"100101", "TOKYO", "", false}});
@@ -75,8 +76,7 @@ private:
 
 class NoHttpClient final : public tokoroya::lookup::HttpClient {
 public:
-    std::optional<tokoroya::lookup::HttpAnswer> get(const std::wstring&) override { return std::nullopt; }
-    void cancel() override {}
+    std::optional<tokoroya::lookup::HttpAnswer> get(const std::wstring&, std::stop_token) override { return std::nullopt; }
 };
 
 // The window in the bench folder, with the period switched on and its end set.
@@ -173,8 +173,10 @@ void PlainClient(benchmark::State& state)
     const int contacts = made.window.periodContacts() + 1;
     const std::string folder = made.folder.path("");
     for (auto _ : state) {
-        if (tokoroya::test::plainListing(api, folder, kPeriodStart.year, kPeriodStart.month, kPeriodStart.day,
-                                         contacts) != contacts) {
+        if (tokoroya::test::plainListing(api, folder, static_cast<int>(kPeriodStart.year()),
+                                         static_cast<int>(static_cast<unsigned>(kPeriodStart.month())),
+                                         static_cast<int>(static_cast<unsigned>(kPeriodStart.day())), contacts)
+            != contacts) {
             state.SkipWithError("the plain client did not read the listing's contacts");
             break;
         }

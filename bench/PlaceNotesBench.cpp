@@ -20,7 +20,7 @@ namespace {
 
 using tokoroya::bench::sized;
 
-constexpr tokoroya::ui::Date kDay{2024, 5, 1};
+constexpr std::chrono::year_month_day kDay = std::chrono::year{2024} / 5 / 1;
 // A contest day: a few hundred contacts, most of them portable with a note.
 const int kContacts = sized(600, 12);
 

@@ -36,7 +36,7 @@ using tokoroya::bench::sized;
 
 const int kRows = sized(1000, 60);
 const int kPlaces = sized(20000, 940);
-constexpr tokoroya::ui::Date kDay{2024, 7, 1};
+constexpr std::chrono::year_month_day kDay = std::chrono::year{2024} / 7 / 1;
 
 constexpr std::array<const char*, 47> kPrefectures = {
     "北海道", "青森県", "岩手県", "宮城県", "秋田県", "山形県", "福島県", "茨城県", "栃木県", "群馬県",

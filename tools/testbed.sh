@@ -35,6 +35,12 @@ wine_env() { # 32|64
 
 use_wine() { # 32|64
     eval "$(wine_env "$1")"
+    # Without it the system's 64-bit Wine would take a 32-bit program and
+    # end at once, as if its tests had passed.
+    if [[ $1 == 32 && ! -x $ROOT/build/wine32/bin/wine ]]; then
+        echo "32-bit Wine is not set up here: run ./run deps (tools/wine32.sh) first" >&2
+        exit 1
+    fi
 }
 
 # The prefix, made once: the window's fonts mapped to the IPA fonts, so

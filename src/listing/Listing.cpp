@@ -6,6 +6,7 @@
 
 #include "loglib/LogRecord.h"
 #include "loglib/LogSession.h"
+#include "platform/Clock.h"
 
 namespace tokoroya::listing {
 namespace {
@@ -21,8 +22,8 @@ struct Period {
 
 Period periodOf(const ListingRequest& request)
 {
-    std::string first = dateText(request.firstDate);
-    std::string second = dateText(request.secondDate);
+    std::string first = platform::dateText(request.firstDate);
+    std::string second = platform::dateText(request.secondDate);
     if (first <= second)
         return {std::move(first), std::move(second)};
     return {std::move(second), std::move(first)};

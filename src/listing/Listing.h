@@ -1,6 +1,7 @@
 #pragma once
 // The listing: the contacts of one day or of a period, in the log's
 // date-and-time order, one row per contact that the filters let through.
+#include <chrono>
 #include <string>
 
 #include "listing/ContactDecision.h"
@@ -14,8 +15,8 @@ namespace tokoroya::listing {
 // What the listing reads from the window at its start.
 struct ListingRequest {
     std::string folder;  // programFolder: Shift-JIS, with its trailing separator
-    Date firstDate;      // DateTimePicker1
-    Date secondDate;     // DateTimePicker2; the two are ordered by the listing
+    std::chrono::year_month_day firstDate;   // DateTimePicker1
+    std::chrono::year_month_day secondDate;  // DateTimePicker2; the two are ordered by the listing
     ListingFilters filters;
 };
 

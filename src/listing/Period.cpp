@@ -1,7 +1,5 @@
 #include "listing/Period.h"
 
-#include <cstdio>
-
 namespace tokoroya::listing {
 namespace {
 
@@ -20,13 +18,6 @@ int twoDigitNumber(std::string_view text, std::size_t position)
 int fullYear(const SearchKey& key) { return key.century * 100 + key.year; }
 
 } // namespace
-
-std::string dateText(Date date)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", date.year, date.month, date.day);
-    return buffer;
-}
 
 std::string recordDateText(std::string_view storedDate)
 {

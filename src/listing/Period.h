@@ -13,15 +13,6 @@
 
 namespace tokoroya::listing {
 
-struct Date {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-};
-
-// "yyyy/mm/dd": texts of this form compare byte by byte in date order.
-std::string dateText(Date date);
-
 // A record's stored Date ("yy/mm/dd") as a date text: years above "49" are
 // 19xx, the others 20xx. A Date without a slash as third character is
 // returned unchanged.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lookup/LicenceRequest.h"
+#include "platform/Clock.h"
 #include "text/Codec.h"
 #include "text/Csv.h"
 #include "text/SjisText.h"
@@ -15,42 +16,6 @@ constexpr std::string_view kHeading = "コールサイン,受信日,回答,住�
 constexpr std::string_view kAddressWord = "住所";
 constexpr std::string_view kNoRecordWord = "免許情報なし";
 constexpr std::size_t kFieldCount = 4;
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month)
-{
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-long long dayNumber(const CalendarDay& date)
-{
-    const int year = date.month <= 2 ? date.year - 1 : date.year;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const long long yearOfEra = year - era * 400;
-    const long long dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-bool isDigits(std::string_view text)
-{
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return !text.empty();
-}
-
-int numberOf(std::string_view digits)
-{
-    int number = 0;
-    for (const char c : digits)
-        number = number * 10 + (c - '0');
-    return number;
-}
 
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong
 // forms, no surrogates, nothing beyond U+10FFFF.
@@ -124,42 +89,14 @@ std::optional<KeptKind> kindOf(std::string_view word)
 
 } // namespace
 
-std::optional<CalendarDay> parseCalendarDay(std::string_view text)
+bool isFresh(const KeptAnswer& answer, std::chrono::year_month_day today)
 {
-    if (text.size() != 10 || text[4] != '/' || text[7] != '/')
-        return std::nullopt;
-    const std::string_view year = text.substr(0, 4);
-    const std::string_view month = text.substr(5, 2);
-    const std::string_view day = text.substr(8, 2);
-    if (!isDigits(year) || !isDigits(month) || !isDigits(day))
-        return std::nullopt;
-    const CalendarDay date{numberOf(year), numberOf(month), numberOf(day)};
-    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1
-        || date.day > daysInMonth(date.year, date.month))
-        return std::nullopt;
-    return date;
-}
-
-std::string calendarDayText(const CalendarDay& day)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d", day.year, day.month, day.day);
-    return text;
-}
-
-int daysBetween(const CalendarDay& earlier, const CalendarDay& later)
-{
-    return static_cast<int>(dayNumber(later) - dayNumber(earlier));
-}
-
-bool isFresh(const KeptAnswer& answer, const CalendarDay& today)
-{
-    const int age = daysBetween(answer.received, today);
+    const auto age = (std::chrono::sys_days{today} - std::chrono::sys_days{answer.received}).count();
     const int keptDays = answer.kind == KeptKind::Address ? kAddressKeptDays : kNoRecordKeptDays;
     return age >= 0 && age < keptDays;
 }
 
-std::optional<KeptLine> parseKeptLine(std::string_view line, const CalendarDay& today)
+std::optional<KeptLine> parseKeptLine(std::string_view line, std::chrono::year_month_day today)
 {
     if (!isUtf8(line))
         return std::nullopt;
@@ -168,7 +105,7 @@ std::optional<KeptLine> parseKeptLine(std::string_view line, const CalendarDay& 
         return std::nullopt;
     const std::string& callsignField = (*fields)[0];
     const std::string& addressField = (*fields)[3];
-    const auto received = parseCalendarDay((*fields)[1]);
+    const auto received = platform::parseDateText((*fields)[1]);
     const auto kind = kindOf((*fields)[2]);
     if (!received || *received > today || !kind || hasControlCharacter(callsignField)
         || hasControlCharacter(addressField) || (*kind == KeptKind::NoRecord && !addressField.empty()))
@@ -186,7 +123,7 @@ std::string keptLineText(const std::string& callsign, const KeptAnswer& answer)
 {
     std::string line = text::csvField(text::sjisToUtf8(callsign));
     line += ',';
-    line += calendarDayText(answer.received);
+    line += platform::dateText(answer.received);
     line += ',';
     line += answer.kind == KeptKind::Address ? kAddressWord : kNoRecordWord;
     line += ',';
@@ -196,7 +133,7 @@ std::string keptLineText(const std::string& callsign, const KeptAnswer& answer)
     return line;
 }
 
-KeptAnswers KeptAnswers::fromText(std::string_view fileText, const CalendarDay& today)
+KeptAnswers KeptAnswers::fromText(std::string_view fileText, std::chrono::year_month_day today)
 {
     KeptAnswers kept;
     const std::vector<text::CsvLine> lines = text::csvLines(fileText);

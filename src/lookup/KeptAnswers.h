@@ -15,7 +15,7 @@
 //
 // This part reads and makes that text; KeptAnswersFile.h reads and writes
 // the file.
-#include <compare>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,31 +26,17 @@ namespace tokoroya::lookup {
 inline constexpr int kAddressKeptDays = 30;
 inline constexpr int kNoRecordKeptDays = 7;
 
-// A date of the calendar, as the user's clock gives it.
-struct CalendarDay {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    auto operator<=>(const CalendarDay&) const = default;
-};
-
-// "yyyy/mm/dd" of a real date, else nothing.
-std::optional<CalendarDay> parseCalendarDay(std::string_view text);
-std::string calendarDayText(const CalendarDay& day);
-// Days from `earlier` to `later` (negative when `later` comes first).
-int daysBetween(const CalendarDay& earlier, const CalendarDay& later);
-
 enum class KeptKind { Address, NoRecord };
 
 struct KeptAnswer {
     KeptKind kind = KeptKind::Address;
     std::string address;  // Shift-JIS; for Address only
-    CalendarDay received;
+    std::chrono::year_month_day received;  // the local date
     bool operator==(const KeptAnswer&) const = default;
 };
 
 // The answer is young enough on `today` to be used without asking.
-bool isFresh(const KeptAnswer& answer, const CalendarDay& today);
+bool isFresh(const KeptAnswer& answer, std::chrono::year_month_day today);
 
 // One line of the file (without its line end) as callsign and answer;
 // nothing when the line is damaged: not four fields of well-formed CSV, not
@@ -62,7 +48,7 @@ struct KeptLine {
     std::string callsign;  // Shift-JIS, prepared
     KeptAnswer answer;
 };
-std::optional<KeptLine> parseKeptLine(std::string_view line, const CalendarDay& today);
+std::optional<KeptLine> parseKeptLine(std::string_view line, std::chrono::year_month_day today);
 // The line of one answer, with its CR LF.
 std::string keptLineText(const std::string& callsign, const KeptAnswer& answer);
 
@@ -71,7 +57,7 @@ public:
     // The answers of a file's bytes. A damaged line is passed over (its
     // callsign will be asked); of two lines for one callsign the newer
     // answer stays.
-    static KeptAnswers fromText(std::string_view text, const CalendarDay& today);
+    static KeptAnswers fromText(std::string_view text, std::chrono::year_month_day today);
 
     // The whole file: byte-order mark, heading, one line per callsign in
     // callsign order.

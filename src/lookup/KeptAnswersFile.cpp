@@ -11,7 +11,7 @@ KeptAnswersFile::KeptAnswersFile(const std::string& programFolder)
 {
 }
 
-KeptAnswers KeptAnswersFile::load(const CalendarDay& today)
+KeptAnswers KeptAnswersFile::load(std::chrono::year_month_day today)
 {
     // A temporary file left by a crash while the file was replaced.
     const std::string leftover = path_ + std::string(kTemporarySuffix);

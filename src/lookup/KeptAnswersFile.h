@@ -24,7 +24,7 @@ public:
 
     // The answers the file holds on `today`; what it cannot give costs only
     // requests. Removes the temporary file a crash left beside it.
-    KeptAnswers load(const CalendarDay& today);
+    KeptAnswers load(std::chrono::year_month_day today);
     // Writes `answers` whole unless the file already holds exactly that
     // text (also repairing a file that had damaged lines). False when the
     // file could not be written.

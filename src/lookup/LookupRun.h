@@ -49,7 +49,7 @@ struct LookupResult {
 struct LookupSettings {
     std::string baseUrl;        // the service's scheme, host and optional port
     std::string programFolder;  // Shift-JIS, with its trailing separator: where the answers are kept
-    CalendarDay today;          // the local date: the age of the kept answers
+    std::chrono::year_month_day today; // the local date: the age of the kept answers
     bool askAfresh = false;     // every callsign is asked, whatever is kept
 };
 

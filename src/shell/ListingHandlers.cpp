@@ -9,8 +9,6 @@
 namespace tokoroya::shell {
 namespace {
 
-listing::Date listingDate(ui::Date date) { return {date.year, date.month, date.day}; }
-
 // A code-only row whose lookup found a real address, not a marker; or a
 // portable row whose notes gave a place.
 bool takesCodeOnlyMark(const rows::ContactRow& row)
@@ -34,8 +32,8 @@ void TForm1::listContacts()
         DateTimePicker2->setDate(DateTimePicker1->date());
     const listing::ListingRequest request{
         .folder = programFolder,
-        .firstDate = listingDate(DateTimePicker1->date()),
-        .secondDate = listingDate(DateTimePicker2->date()),
+        .firstDate = DateTimePicker1->date(),
+        .secondDate = DateTimePicker2->date(),
         .filters = {.showAll = CheckBox1->checked(),
                     .noLicenceText = CheckBox3->checked(),
                     .qthEmpty = CheckBox4->checked(),

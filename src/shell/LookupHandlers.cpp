@@ -5,8 +5,8 @@
 #include "coderes/ResolveLocationCodes.h"
 #include "lookup/LookupRun.h"
 #include "lookup/workers/TMyThread.h"
+#include "platform/Clock.h"
 #include "shell/TForm1.h"
-#include "shell/Today.h"
 #include "shell/WindowHost.h"
 
 namespace tokoroya::shell {
@@ -46,11 +46,10 @@ void TForm1::lookUpAndResolve(bool askAfresh)
     lookup::FetchWorkers fetchWorkers{};
     for (std::size_t k = 0; k < workers.size(); ++k)
         fetchWorkers[k] = workers[k].get();
-    const ui::Date today = todayLocal();
     const lookup::LookupSettings settings{
         .baseUrl = licenceBaseUrl,
         .programFolder = programFolder,
-        .today = {today.year, today.month, today.day},
+        .today = platform::todayLocal(),
         .askAfresh = askAfresh,
     };
     LookupWindow host(windowLink(), workerSignal);

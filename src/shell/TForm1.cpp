@@ -9,11 +9,11 @@
 #include "lookup/workers/HttpClient.h"
 #include "lookup/workers/TMyThread.h"
 #include "loglib/LogSession.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "rows/Columns.h"
 #include "shell/ControlIds.h"
 #include "shell/RowsView.h"
-#include "shell/Today.h"
 #include "shell/UnknownException.h"
 #include "shell/WindowHost.h"
 #include "text/Codec.h"
@@ -71,8 +71,8 @@ constexpr Placement kLayout[] = {
 
 constexpr const wchar_t* kDateFormat = L"yyyy/MM/dd";
 // The century window that two-digit log years are read in.
-constexpr ui::Date kEarliestDate{1950, 1, 1};
-constexpr ui::Date kLatestDate{2049, 12, 31};
+constexpr std::chrono::year_month_day kEarliestDate = std::chrono::year{1950} / 1 / 1;
+constexpr std::chrono::year_month_day kLatestDate = std::chrono::year{2049} / 12 / 31;
 
 constexpr const wchar_t* kCaption =
     L"Tokoroya v" TOKOROYA_VERSION_TEXT
@@ -242,7 +242,7 @@ void TForm1::bindEvents()
 // them their range and today and runs the first listing.
 void TForm1::primeDatePickers()
 {
-    const ui::Date today = todayUtc();
+    const std::chrono::year_month_day today = platform::todayUtc();
     DateTimePicker1->setDate(today);
     DateTimePicker2->setDate(today);
 }
@@ -287,7 +287,7 @@ void TForm1::FormCreate()
     for (const rows::ColumnSpec& column : rows::kColumns)
         ListView1->addColumn(std::wstring(column.caption), column.width);
 
-    const ui::Date today = todayLocal();
+    const std::chrono::year_month_day today = platform::todayLocal();
     for (ui::DatePicker* picker : {DateTimePicker1.get(), DateTimePicker2.get()}) {
         picker->setRange(kEarliestDate, kLatestDate);
         picker->setDate(today);

@@ -19,13 +19,6 @@
 
 namespace tokoroya::ui {
 
-struct Date {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    auto operator<=>(const Date&) const = default;
-};
-
 struct Bounds {
     int left = 0;
     int top = 0;
@@ -84,15 +77,17 @@ public:
     virtual void setText(const std::wstring& text) = 0;
 };
 
+// Its dates are the standard calendar's; a picker that shows no date gives
+// std::chrono::year_month_day{}, which is no date (!ok()).
 class DatePicker : public Control {
 public:
-    virtual Date date() const = 0;
-    virtual void setDate(Date date) = 0;
-    virtual void setRange(Date earliest, Date latest) = 0;
+    virtual std::chrono::year_month_day date() const = 0;
+    virtual void setDate(std::chrono::year_month_day date) = 0;
+    virtual void setRange(std::chrono::year_month_day earliest, std::chrono::year_month_day latest) = 0;
     // Delivers a date-time change notification carrying `date`, exactly as
     // the control sends one after a user change: the picker takes the date
     // and raises onChange.
-    virtual void notifyChanged(Date date) = 0;
+    virtual void notifyChanged(std::chrono::year_month_day date) = 0;
     std::function<void()> onChange;   // the user (or a change notification) changed the date
     std::function<void()> onCloseUp;  // the drop-down calendar closed
 };

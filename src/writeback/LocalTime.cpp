@@ -1,44 +1,29 @@
 #include "writeback/LocalTime.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <ctime>
-#endif
-
 #include <cstdio>
 
 namespace tokoroya::writeback {
+namespace {
 
-LocalTime localTimeNow()
-{
-#ifdef _WIN32
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-#else
-    const std::time_t seconds = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                     parts.tm_hour,        parts.tm_min,     parts.tm_sec};
-#endif
-}
+using namespace std::chrono;
 
-std::string compactStamp(const LocalTime& time)
+// The stamp's six numbers in `form`: year, month, day, hour, minute, second.
+std::string stamp(const char* form, LocalTime time)
 {
+    const local_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> clock{time - day};
     char text[80];
-    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", time.year, time.month, time.day, time.hour,
-                  time.minute, time.second);
+    std::snprintf(text, sizeof text, form, static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
     return text;
 }
 
-std::string readableStamp(const LocalTime& time)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
-                  time.minute, time.second);
-    return text;
-}
+} // namespace
+
+std::string compactStamp(LocalTime time) { return stamp("%04d%02u%02u-%02d%02d%02d", time); }
+
+std::string readableStamp(LocalTime time) { return stamp("%04d/%02u/%02u %02d:%02d:%02d", time); }
 
 } // namespace tokoroya::writeback

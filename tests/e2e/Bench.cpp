@@ -289,7 +289,7 @@ double fetchPlainly(int rows)
     const std::string base = text::wideToUtf8(licenceBaseUrl());
     const auto start = Clock::now();
     for (int n = 0; n < rows; ++n) {
-        if (!client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, callsign(n)))))
+        if (!client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, callsign(n))), {}))
             throw std::runtime_error("the plain fetch failed");
     }
     return seconds(Clock::now() - start) / rows;

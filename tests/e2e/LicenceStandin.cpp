@@ -16,7 +16,7 @@ namespace {
 std::optional<lookup::HttpAnswer> fetch(const std::wstring& path)
 {
     lookup::WinHttpClient client(L"tokoroya-e2e");
-    return client.get(licenceBaseUrl() + path);
+    return client.get(licenceBaseUrl() + path, {});
 }
 
 std::wstring portOf(const std::wstring& url)

@@ -21,8 +21,7 @@ namespace {
 // These tests never fetch anything unless they bring their own clients.
 class NoHttpClient final : public lookup::HttpClient {
 public:
-    std::optional<lookup::HttpAnswer> get(const std::wstring&) override { return std::nullopt; }
-    void cancel() override {}
+    std::optional<lookup::HttpAnswer> get(const std::wstring&, std::stop_token) override { return std::nullopt; }
 };
 
 #ifdef TOKOROYA_TRACING_LIBRARY
@@ -194,7 +193,7 @@ std::wstring HeadlessWindow::recountedStatus()
     return status();
 }
 
-void HeadlessWindow::listDay(ui::Date day)
+void HeadlessWindow::listDay(std::chrono::year_month_day day)
 {
     if (checkBox(2).checked())
         checkBox(2).click();
@@ -202,7 +201,7 @@ void HeadlessWindow::listDay(ui::Date day)
         throw std::logic_error("the date cannot be picked");
 }
 
-void HeadlessWindow::listPeriod(ui::Date start, ui::Date end)
+void HeadlessWindow::listPeriod(std::chrono::year_month_day start, std::chrono::year_month_day end)
 {
     if (!checkBox(2).checked())
         checkBox(2).click();

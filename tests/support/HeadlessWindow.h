@@ -90,9 +90,9 @@ public:
     std::wstring recountedStatus();
 
     // The user picks a day with the period switched off.
-    void listDay(ui::Date day);
+    void listDay(std::chrono::year_month_day day);
     // The user switches the period on and picks its start, then its end.
-    void listPeriod(ui::Date start, ui::Date end);
+    void listPeriod(std::chrono::year_month_day start, std::chrono::year_month_day end);
 
     // --- what earlier steps left in the rows ----------------------------------
     // What a lookup run writes into colLicenceAddress: an address, or one of

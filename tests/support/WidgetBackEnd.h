@@ -22,7 +22,7 @@ public:
     // Replaces the edit's whole text by typing `typed`, key by key.
     virtual bool type(ui::Edit& edit, const std::wstring& typed) = 0;
     // Picks `date` in the picker's calendar.
-    virtual bool pick(ui::DatePicker& picker, ui::Date date) = 0;
+    virtual bool pick(ui::DatePicker& picker, std::chrono::year_month_day date) = 0;
     // Clicks the check box of `row`.
     virtual bool clickRowBox(ui::ListView& list, int row) = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The one thing the fetch workers need from an HTTP client: a GET whose
-// whole body lands in memory.
+// whole body lands in memory, given up as soon as its fetch is stopped.
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace tokoroya::lookup {
@@ -17,16 +18,10 @@ public:
 
     // Sends a GET for `url` and waits for the whole answer. No answer at all
     // (no connection, failed name look-up, TLS failure, time-out, a body cut
-    // short, or a cancelled client) gives nothing.
-    virtual std::optional<HttpAnswer> get(const std::wstring& url) = 0;
-
-    // Any thread: makes a get() in flight return soon without an answer, and
-    // every later one at once, until rearm().
-    virtual void cancel() = 0;
-
-    // Lets get() fetch again after a cancel(). The worker calls it before it
-    // takes a fetch, so that stopping one fetch does not stop the next.
-    virtual void rearm() {}
+    // short) gives nothing. Once `stop` is requested, from any thread, the
+    // get returns soon without an answer; a get whose stop was requested
+    // before it began returns at once.
+    virtual std::optional<HttpAnswer> get(const std::wstring& url, std::stop_token stop) = 0;
 };
 
 } // namespace tokoroya::lookup

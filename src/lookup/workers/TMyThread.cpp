@@ -77,19 +77,16 @@ void TMyThread::requestTerminate()
         terminateRequested_ = true;
     }
     changed_.notify_all();
-    request_.cancel();
+    stopFetch();
 }
 
 void TMyThread::park(std::chrono::milliseconds patience)
 {
     std::unique_lock lock(mutex_);
     paused_ = true;
-    if (busy_) {
-        // A cancelled client fails the fetch at once, also one not yet begun.
-        lock.unlock();
-        request_.cancel();
-        lock.lock();
-    }
+    // A stopped fetch fails at once, also one not yet begun.
+    if (busy_)
+        fetchStop_.request_stop();
     startRequested_ = false;
     changed_.notify_all();
     changed_.wait_for(lock, patience, [this] { return !busy_; });
@@ -120,7 +117,13 @@ void TMyThread::acknowledge()
     changed_.notify_all();
 }
 
-void TMyThread::stopFetch() { request_.cancel(); }
+// The client's stop callback runs inside request_stop(); it never waits, so
+// it may run under the worker's lock.
+void TMyThread::stopFetch()
+{
+    std::lock_guard lock(mutex_);
+    fetchStop_.request_stop();
+}
 
 FetchResult TMyThread::take() const
 {
@@ -144,19 +147,20 @@ bool TMyThread::waitForHandOver(std::unique_lock<std::mutex>& lock)
 }
 
 // Called and returning with the lock held; the fetch itself runs without
-// it. A fetch stopped before may have left the client cancelled; a
-// termination asked for before Busy was set is kept by the look at it
-// after the run lets go.
+// it. The fetch's stop source is new, so a stop of an earlier fetch does
+// not stop this one; a termination asked for before Busy was set is kept by
+// the look at it after the run lets go.
 void TMyThread::takeFetch(std::unique_lock<std::mutex>& lock)
 {
-    request_.rearm();
+    fetchStop_ = std::stop_source();
     result_ = {};
     setBusy(true);
     changed_.wait(lock, [this] { return !startRequested_ || terminateRequested_; });
     if (!terminateRequested_) {
         const std::string url = url_;
+        const std::stop_token stop = fetchStop_.get_token();
         lock.unlock();
-        FetchResult fetched = fetch(url);
+        FetchResult fetched = fetch(url, stop);
         lock.lock();
         result_ = std::move(fetched);
     }
@@ -172,10 +176,10 @@ void TMyThread::setBusy(bool busy)
 }
 
 // A client that fails in an unexpected way fails this fetch, not the worker.
-FetchResult TMyThread::fetch(const std::string& url)
+FetchResult TMyThread::fetch(const std::string& url, std::stop_token stop)
 {
     try {
-        std::optional<HttpAnswer> answer = request_.get(text::sjisToWide(url));
+        std::optional<HttpAnswer> answer = request_.get(text::sjisToWide(url), std::move(stop));
         if (!answer)
             return {};
         return {pageTextFromBody(answer->body), 200, answer->status};

@@ -11,10 +11,16 @@
 // One mutex guards all of the worker's state and one condition variable
 // wakes the worker; every change of Busy notifies the wake signal the run
 // waits on, so neither side sleeps through a hand-over.
+//
+// Each fetch has its own stop source, made when the worker takes the
+// hand-over; stopFetch() requests it, and so do park() and termination.
+// The client is handed its token and gives the fetch up when it is
+// requested, so a stop never outlives its fetch.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -36,8 +42,8 @@ public:
     // it waits at its gate until resume(). `request` and `wake` must outlive
     // the worker.
     TMyThread(int number, HttpClient& request, platform::WakeSignal& wake);
-    // Asks the thread to end, cancels a fetch in flight and joins: bounded by
-    // how fast `request` gives up after cancel(), also while paused.
+    // Asks the thread to end, stops a fetch in flight and joins: bounded by
+    // how fast `request` gives up a stopped fetch, also while paused.
     ~TMyThread();
     TMyThread(const TMyThread&) = delete;
     TMyThread& operator=(const TMyThread&) = delete;
@@ -47,7 +53,7 @@ public:
     // Closes the gate; the worker stops at it once its current fetch is
     // done. Only while Busy is clear.
     void pause();
-    // Ends the thread's loop, waking it if paused, and cancels the fetch in
+    // Ends the thread's loop, waking it if paused, and stops the fetch in
     // flight, which then ends as a failed one (StatusCode 0, Busy cleared).
     void requestTerminate();
     // Whatever step of a hand-over a run left off at (also one ended by an
@@ -61,8 +67,8 @@ public:
     bool busy() const;
     // The run has seen Busy (or gives up waiting for it).
     void acknowledge();
-    // Any thread: ends the fetch in flight soon as a failed one; the next
-    // hand-over fetches as usual.
+    // Any thread: ends the fetch in flight soon as a failed one, also one
+    // handed over but not yet begun; the next hand-over fetches as usual.
     void stopFetch();
     // Once busy() is seen clear after a hand-over (or, for the emptied
     // page, while the worker waits for acknowledge()).
@@ -76,7 +82,7 @@ private:
     bool waitForHandOver(std::unique_lock<std::mutex>& lock);
     void takeFetch(std::unique_lock<std::mutex>& lock);
     void setBusy(bool busy);
-    FetchResult fetch(const std::string& url);
+    FetchResult fetch(const std::string& url, std::stop_token stop);
 
     HttpClient& request_; // not owned
     const int number_;
@@ -90,6 +96,7 @@ private:
     bool busy_ = false;           // set and cleared by the worker
     std::string url_;             // Shift-JIS address of the next fetch
     FetchResult result_;          // of the last fetch
+    std::stop_source fetchStop_;  // of the fetch in flight, or of the last one
 
     std::thread thread_; // last, so that it starts when all else exists
 };

@@ -435,13 +435,13 @@ void WinHttpClient::endFetchThread()
     fetchThread_.join();
 }
 
-// The fetch's own thread makes the calls; this one waits for it, for
-// cancel() or for the deadline. A fetch given up on is abandoned: its
+// The fetch's own thread makes the calls; this one waits for it, for the
+// fetch's stop or for the deadline. A fetch given up on is abandoned: its
 // request is closed, and its thread is joined by the next fetch or by the
 // client's end.
-std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
+std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url, std::stop_token stop)
 {
-    if (!session_ || !cancelled_ || !fetchDone_ || !*openRequest_ || isCancelled())
+    if (!session_ || !fetchDone_ || !*openRequest_ || stop.stop_requested())
         return std::nullopt;
     const std::optional<UrlParts> origin = splitUrl(url);
     if (!origin)
@@ -450,6 +450,8 @@ std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
     openRequest_->rewind();
     ResetEvent(fetchDone_.get());
     answer_.reset();
+    // From here a stop, on whatever thread, closes the request at once.
+    const std::stop_callback giveUp(stop, [this] { openRequest_->abandon(); });
     try {
         fetchThread_ = std::thread([this, origin = *origin] {
             answer_ = fetchFollowingRedirects(session_.get(), tlsUsable_, origin, *openRequest_);
@@ -458,7 +460,7 @@ std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
     } catch (const std::system_error&) {
         return std::nullopt;
     }
-    const HANDLE events[] = {cancelled_.get(), fetchDone_.get()};
+    const HANDLE events[] = {openRequest_->abandonedEvent(), fetchDone_.get()};
     if (WaitForMultipleObjects(2, events, FALSE, kFetchDeadlineMs) == WAIT_OBJECT_0 + 1) {
         fetchThread_.join();
         return std::move(answer_);
@@ -466,19 +468,5 @@ std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url)
     openRequest_->abandon();
     return std::nullopt;
 }
-
-void WinHttpClient::cancel()
-{
-    if (cancelled_)
-        SetEvent(cancelled_.get());
-}
-
-void WinHttpClient::rearm()
-{
-    if (cancelled_)
-        ResetEvent(cancelled_.get());
-}
-
-bool WinHttpClient::isCancelled() const { return WaitForSingleObject(cancelled_.get(), 0) == WAIT_OBJECT_0; }
 
 } // namespace tokoroya::lookup

@@ -38,33 +38,30 @@ using WinHttpHandle = platform::UniqueHandle<WinHttpHandleTraits>;
 // The WinHTTP calls of a fetch run on a thread the client owns: WinHTTP may
 // wait for the network inside a call (Wine reads there while part of the
 // answer has come), and the thread that asked must not wait with it. get()
-// only waits for that thread, for cancel() or for the deadline; a fetch
-// given up on is cancelled by closing its request handle, and its thread is
-// joined before the next fetch starts and when the client goes.
+// only waits for that thread, for its stop or for the deadline; a fetch
+// given up on (stopped or past its deadline) has its request handle
+// closed, and its thread is joined before the next fetch starts and when
+// the client goes.
 class WinHttpClient final : public HttpClient {
 public:
     static constexpr DWORD kFetchDeadlineMs = 60'000;
 
     explicit WinHttpClient(const std::wstring& userAgent);
-    // Cancels a fetch still winding down and joins its thread.
+    // Gives up a fetch still winding down and joins its thread.
     ~WinHttpClient() override;
 
-    std::optional<HttpAnswer> get(const std::wstring& url) override;
-    void cancel() override;
-    void rearm() override;
+    std::optional<HttpAnswer> get(const std::wstring& url, std::stop_token stop) override;
 
     // The request handle of the fetch in flight, shared by the thread that
     // makes the calls and the one that may give the fetch up.
     class OpenRequest;
 
 private:
-    bool isCancelled() const;
-    // Cancels the fetch whose thread still runs, then joins that thread.
+    // Gives up the fetch whose thread still runs, then joins that thread.
     void endFetchThread();
 
     WinHttpHandle session_;
     bool tlsUsable_ = false; // false when the system cannot be held to TLS 1.2 or later
-    platform::KernelHandle cancelled_ = platform::makeEvent(true);
     platform::KernelHandle fetchDone_ = platform::makeEvent(true);
     std::unique_ptr<OpenRequest> openRequest_;
     std::optional<HttpAnswer> answer_; // written by the fetch's thread before fetchDone_

@@ -156,16 +156,6 @@ bool Edit::type(const std::wstring& typed)
 
 // --- DatePicker -------------------------------------------------------------
 
-bool isCalendarDate(Date date)
-{
-    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1)
-        return false;
-    static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leapYear = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-    const int days = kDaysInMonth[date.month - 1] + (date.month == 2 && leapYear ? 1 : 0);
-    return date.day <= days;
-}
-
 DatePicker::DatePicker(std::shared_ptr<FormState> form, ControlSpec spec, std::wstring parentName,
                        std::wstring format)
     : ControlOf(std::move(form), Kind::DatePicker, std::move(spec), std::move(parentName)),
@@ -173,27 +163,30 @@ DatePicker::DatePicker(std::shared_ptr<FormState> form, ControlSpec spec, std::w
 {
 }
 
-bool DatePicker::accepts(Date date) const { return isCalendarDate(date) && date >= earliest_ && date <= latest_; }
+bool DatePicker::accepts(std::chrono::year_month_day date) const
+{
+    return date.ok() && date >= earliest_ && date <= latest_;
+}
 
-void DatePicker::setDate(Date date)
+void DatePicker::setDate(std::chrono::year_month_day date)
 {
     if (accepts(date))
         date_ = date;
 }
 
-void DatePicker::setRange(Date earliest, Date latest)
+void DatePicker::setRange(std::chrono::year_month_day earliest, std::chrono::year_month_day latest)
 {
     earliest_ = earliest;
     latest_ = latest;
 }
 
-void DatePicker::notifyChanged(Date date)
+void DatePicker::notifyChanged(std::chrono::year_month_day date)
 {
     setDate(date);
     raise(onChange);
 }
 
-bool DatePicker::pick(Date date)
+bool DatePicker::pick(std::chrono::year_month_day date)
 {
     if (!reachable() || !accepts(date))
         return false;

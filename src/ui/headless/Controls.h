@@ -4,6 +4,7 @@
 // sits on are enabled and visible, as with real controls; it returns false
 // when it could not. Events run through the form's dispatch, so an
 // exception escaping a handler is shown and the program goes on.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,38 +122,35 @@ private:
     std::wstring text_;
 };
 
-// A calendar date that exists (1 <= month <= 12, the day within its month).
-bool isCalendarDate(Date date);
-
 class DatePicker final : public ControlOf<ui::DatePicker> {
 public:
     DatePicker(std::shared_ptr<FormState> form, ControlSpec spec, std::wstring parentName,
                std::wstring format);
     const std::wstring& format() const { return format_; }
-    Date earliest() const { return earliest_; }
-    Date latest() const { return latest_; }
+    std::chrono::year_month_day earliest() const { return earliest_; }
+    std::chrono::year_month_day latest() const { return latest_; }
 
-    // Until a date is set the picker holds Date{}, which is no date.
-    Date date() const override { return date_; }
+    // Until a date is set the picker holds year_month_day{}, which is no date.
+    std::chrono::year_month_day date() const override { return date_; }
     // A date outside the range, or none of the calendar, is refused and the
     // picker keeps its date.
-    void setDate(Date date) override;
-    void setRange(Date earliest, Date latest) override;
-    void notifyChanged(Date date) override;
+    void setDate(std::chrono::year_month_day date) override;
+    void setRange(std::chrono::year_month_day earliest, std::chrono::year_month_day latest) override;
+    void notifyChanged(std::chrono::year_month_day date) override;
 
     // The user picks `date` in the calendar; dates outside the range cannot
     // be picked.
-    bool pick(Date date);
+    bool pick(std::chrono::year_month_day date);
     // The user closes the drop-down calendar.
     bool closeUp();
 
 private:
-    bool accepts(Date date) const;
+    bool accepts(std::chrono::year_month_day date) const;
 
     std::wstring format_;
-    Date date_{};
-    Date earliest_{1601, 1, 1};
-    Date latest_{9999, 12, 31};
+    std::chrono::year_month_day date_{};
+    std::chrono::year_month_day earliest_ = std::chrono::year{1601} / 1 / 1;
+    std::chrono::year_month_day latest_ = std::chrono::year{9999} / 12 / 31;
 };
 
 class ListView final : public ControlOf<ui::ListView> {

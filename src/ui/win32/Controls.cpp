@@ -13,18 +13,18 @@
 namespace tokoroya::ui::win32 {
 namespace {
 
-SYSTEMTIME systemTimeOf(Date date)
+SYSTEMTIME systemTimeOf(std::chrono::year_month_day date)
 {
     SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(date.year);
-    time.wMonth = static_cast<WORD>(date.month);
-    time.wDay = static_cast<WORD>(date.day);
+    time.wYear = static_cast<WORD>(static_cast<int>(date.year()));
+    time.wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+    time.wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
     return time;
 }
 
-Date dateOf(const SYSTEMTIME& time)
+std::chrono::year_month_day dateOf(const SYSTEMTIME& time)
 {
-    return Date{time.wYear, time.wMonth, time.wDay};
+    return std::chrono::year{time.wYear} / time.wMonth / time.wDay;
 }
 
 // Flips a flag for the length of a scope.
@@ -108,28 +108,28 @@ void Win32Edit::setText(const std::wstring& text)
 
 // --- Date picker --------------------------------------------------------------
 
-Date Win32DatePicker::date() const
+std::chrono::year_month_day Win32DatePicker::date() const
 {
     SYSTEMTIME time{};
     if (SendMessageW(window_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID)
-        return Date{};
+        return std::chrono::year_month_day{};
     return dateOf(time);
 }
 
-void Win32DatePicker::setDate(Date date)
+void Win32DatePicker::setDate(std::chrono::year_month_day date)
 {
     const FlagScope setting(settingDate_);
     SYSTEMTIME time = systemTimeOf(date);
     SendMessageW(window_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
 }
 
-void Win32DatePicker::setRange(Date earliest, Date latest)
+void Win32DatePicker::setRange(std::chrono::year_month_day earliest, std::chrono::year_month_day latest)
 {
     SYSTEMTIME range[2] = {systemTimeOf(earliest), systemTimeOf(latest)};
     SendMessageW(window_, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
 }
 
-void Win32DatePicker::notifyChanged(Date date)
+void Win32DatePicker::notifyChanged(std::chrono::year_month_day date)
 {
     setDate(date);
     NMDATETIMECHANGE change{};
@@ -166,7 +166,7 @@ void Win32DatePicker::takeNotifiedDate(const NMDATETIMECHANGE& change)
 {
     if (change.dwFlags != GDT_VALID)
         return;
-    const Date notified = dateOf(change.st);
+    const std::chrono::year_month_day notified = dateOf(change.st);
     if (date() != notified) {
         setDate(notified);
         if (date() != notified)

@@ -90,10 +90,10 @@ public:
 class Win32DatePicker final : public WindowControl<DatePicker> {
 public:
     using WindowControl::WindowControl;
-    Date date() const override;
-    void setDate(Date date) override;
-    void setRange(Date earliest, Date latest) override;
-    void notifyChanged(Date date) override;
+    std::chrono::year_month_day date() const override;
+    void setDate(std::chrono::year_month_day date) override;
+    void setRange(std::chrono::year_month_day earliest, std::chrono::year_month_day latest) override;
+    void notifyChanged(std::chrono::year_month_day date) override;
     LRESULT onNotify(NMHDR& header) override;
 
 private:

@@ -17,7 +17,7 @@ using namespace tokoroya::test;
 using rows::colFoundCode;
 using rows::colLicenceAddress;
 
-constexpr ui::Date kListedDay{2024, 5, 1};
+constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 5 / 1;
 // The fixture log lists eight rows on that day: six plain contacts, checked,
 // then two contacts with a Code but no QTH, unchecked.
 constexpr int kListedRows = 8;

@@ -18,7 +18,7 @@ using rows::colFoundCode;
 using rows::colGround;
 using rows::colLicenceAddress;
 
-constexpr ui::Date kDay{2024, 5, 1};
+constexpr std::chrono::year_month_day kDay = std::chrono::year{2024} / 5 / 1;
 
 hamlog::LogContact portable(const std::string& call, const std::string& time, const char* remarks1,
                             const char* remarks2 = "")

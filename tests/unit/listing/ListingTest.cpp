@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/Clock.h"
 #include "support/ListingWindow.h"
-#include "shell/Today.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -47,21 +47,21 @@ protected:
 
 TEST_F(PeriodListing, ListsTheContactsOfADayInTimeOrder)
 {
-    window.listDay({2024, 3, 9});
+    window.listDay(std::chrono::year{2024} / 3 / 9);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1MAR09", L"JA1MAR09B"}));
     EXPECT_EQ(window.status(), countsLine(2, 2, 2));
 }
 
 TEST_F(PeriodListing, StartsAtALaterDayOfTheMonth)
 {
-    window.listPeriod({2024, 3, 5}, {2024, 3, 31});
+    window.listPeriod(std::chrono::year{2024} / 3 / 5, std::chrono::year{2024} / 3 / 31);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1MAR09", L"JA1MAR09B", L"JA1MAR12"}));
     EXPECT_EQ(window.status(), countsLine(3, 3, 3));
 }
 
 TEST_F(PeriodListing, ADayWithoutContactsListsNothingOfTheLaterDays)
 {
-    window.listDay({2024, 3, 5});
+    window.listDay(std::chrono::year{2024} / 3 / 5);
     EXPECT_EQ(window.list().itemCount(), 0);
     EXPECT_EQ(window.status(), countsLine(0, 0, 0));
     EXPECT_FALSE(window.button(1).enabled());
@@ -69,61 +69,60 @@ TEST_F(PeriodListing, ADayWithoutContactsListsNothingOfTheLaterDays)
 
 TEST_F(PeriodListing, MovesOnIntoTheNextYearUpToTheEndDay)
 {
-    window.listPeriod({2024, 12, 20}, {2025, 1, 10});
+    window.listPeriod(std::chrono::year{2024} / 12 / 20, std::chrono::year{2025} / 1 / 10);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1JAN05", L"JA1JAN10"}));
     EXPECT_EQ(window.status(), countsLine(2, 2, 2));
 }
 
 TEST_F(PeriodListing, AContactFoundBeyondTheEndIsNotCounted)
 {
-    window.listPeriod({2024, 5, 3}, {2024, 5, 10});
+    window.listPeriod(std::chrono::year{2024} / 5 / 3, std::chrono::year{2024} / 5 / 10);
     EXPECT_EQ(window.list().itemCount(), 0);
     EXPECT_EQ(window.status(), countsLine(0, 0, 0));
 }
 
 TEST_F(PeriodListing, SwappedDatesListTheSameRows)
 {
-    window.listPeriod({2024, 12, 20}, {2025, 1, 10});
+    window.listPeriod(std::chrono::year{2024} / 12 / 20, std::chrono::year{2025} / 1 / 10);
     const Calls forward = window.column(colCall);
-    window.listPeriod({2025, 1, 10}, {2024, 12, 20});
+    window.listPeriod(std::chrono::year{2025} / 1 / 10, std::chrono::year{2024} / 12 / 20);
     EXPECT_EQ(window.column(colCall), forward);
     EXPECT_EQ(window.status(), countsLine(2, 2, 2));
 }
 
 TEST_F(PeriodListing, TwoDigitYearsFollowTheCenturyPivot)
 {
-    window.listDay({1951, 3, 2});
+    window.listDay(std::chrono::year{1951} / 3 / 2);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1OLD"}));
-    window.listDay({2049, 3, 2});
+    window.listDay(std::chrono::year{2049} / 3 / 2);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1FUT"}));
-    window.listDay({1950, 1, 1});
+    window.listDay(std::chrono::year{1950} / 1 / 1);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1OLE"}));
-    window.listPeriod({1950, 1, 1}, {1951, 12, 31});
+    window.listPeriod(std::chrono::year{1950} / 1 / 1, std::chrono::year{1951} / 12 / 31);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1OLE", L"JA1OLD"}));
     EXPECT_EQ(window.column(colDate), (Calls{L"50/01/01", L"51/03/02"}));
 }
 
 TEST_F(PeriodListing, WithThePeriodOffTheEndPickerFollowsTheStart)
 {
-    window.listPeriod({2024, 3, 1}, {2024, 3, 31});
+    window.listPeriod(std::chrono::year{2024} / 3 / 1, std::chrono::year{2024} / 3 / 31);
     ASSERT_EQ(window.list().itemCount(), 4);
 
     window.checkBox(2).click();  // period off: the rows stay until the next listing
-    EXPECT_EQ(window.picker2().date(), (ui::Date{2024, 3, 1}));
+    EXPECT_EQ(window.picker2().date(), (std::chrono::year{2024} / 3 / 1));
     EXPECT_FALSE(window.picker2().enabled());
     EXPECT_EQ(window.list().itemCount(), 4);
 
-    window.picker2().setDate({2024, 12, 31});
-    window.picker1().pick({2024, 3, 12});
-    EXPECT_EQ(window.picker2().date(), (ui::Date{2024, 3, 12}));
+    window.picker2().setDate(std::chrono::year{2024} / 12 / 31);
+    window.picker1().pick(std::chrono::year{2024} / 3 / 12);
+    EXPECT_EQ(window.picker2().date(), (std::chrono::year{2024} / 3 / 12));
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1MAR12"}));
 }
 
 TEST_F(PeriodListing, OpensWithTodaysContacts)
 {
-    const ui::Date today = shell::todayLocal();
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", today.year % 100, today.month, today.day);
+    // The log's "yy/mm/dd" of today.
+    const std::string date = platform::dateText(platform::todayLocal()).substr(2);
     ListingWindow fresh;
     fresh.writeLog({plainContact("JA1TDY", date, "12:00J"), plainContact("JA1OLD", "51/03/02", "12:00J")});
     fresh.installLibrary();
@@ -143,7 +142,7 @@ protected:
         window.open();
     }
 
-    void listTheDay() { window.listDay({2024, 7, 7}); }
+    void listTheDay() { window.listDay(std::chrono::year{2024} / 7 / 7); }
 
     ListingWindow window;
 };
@@ -241,7 +240,7 @@ protected:
         window.writeLog(contacts);
         window.installLibrary();
         window.open();
-        window.listDay({2024, 8, 1});
+        window.listDay(std::chrono::year{2024} / 8 / 1);
     }
 
     ListingWindow window;
@@ -307,7 +306,7 @@ protected:
 TEST_F(ListingFailure, LibraryTooOld)
 {
     window.setLibrarySetting("HAMLOG50_VERSION", "502FF");
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.status(), kLibraryTooOld);
     expectOldListingKept();
 }
@@ -315,14 +314,14 @@ TEST_F(ListingFailure, LibraryTooOld)
 TEST_F(ListingFailure, OldestUsableVersionLists)
 {
     window.setLibrarySetting("HAMLOG50_VERSION", "50300");
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1NXT"}));
 }
 
 TEST_F(ListingFailure, IndexNotMadeWhileTheLogIsInUse)
 {
     tokoroya::test::writeFile(hamlog::lockPath(window.folder()), "");
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.status(), kIndexNotMade);
     expectOldListingKept();
 }
@@ -330,7 +329,7 @@ TEST_F(ListingFailure, IndexNotMadeWhileTheLogIsInUse)
 TEST_F(ListingFailure, LogNotOpened)
 {
     window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.status(), kLogNotOpened);
     expectOldListingKept();
 }
@@ -338,7 +337,7 @@ TEST_F(ListingFailure, LogNotOpened)
 TEST_F(ListingFailure, IndexNotOpened)
 {
     window.setLibrarySetting("HAMLOG50_FAIL", "idx_open");
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.status(), kIndexNotOpened);
     // The rows and their marks stay, and so does their count; the period
     // count of this run was reset.
@@ -347,10 +346,10 @@ TEST_F(ListingFailure, IndexNotOpened)
 
 TEST_F(ListingFailure, IndexNotOpenedWithoutRowsDisablesButton1)
 {
-    window.listDay({2024, 7, 9});  // a day without contacts: nothing listed
+    window.listDay(std::chrono::year{2024} / 7 / 9);  // a day without contacts: nothing listed
     window.button(1).setEnabled(true);
     window.setLibrarySetting("HAMLOG50_FAIL", "idx_open");
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.status(), kIndexNotOpened);
     EXPECT_FALSE(window.button(1).enabled());
 }
@@ -392,11 +391,11 @@ TEST(ListingWithoutLibrary, ReportsItAndListsNothing)
     EXPECT_EQ(window.list().itemCount(), 0);
     EXPECT_FALSE(window.button(1).enabled());
     EXPECT_FALSE(window.button(2).enabled());
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.status(), kLibraryUnusable);
     EXPECT_EQ(window.list().itemCount(), 0);
     // The period switch is off, so the end picker took the start date all the same.
-    EXPECT_EQ(window.picker2().date(), (ui::Date{2024, 7, 8}));
+    EXPECT_EQ(window.picker2().date(), (std::chrono::year{2024} / 7 / 8));
 }
 
 // --- the library calls ---------------------------------------------------
@@ -416,7 +415,7 @@ protected:
 
 TEST_F(TracedListing, CallsTheLibraryInItsOrder)
 {
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     const std::vector<std::string> expected = {
         "GetThdllVersion=" + std::to_string(0x50400),
         "MakeIndex(DATE+TIME)=0",
@@ -433,7 +432,7 @@ TEST_F(TracedListing, CallsTheLibraryInItsOrder)
 
 TEST_F(TracedListing, ReadsTheContactsOfThePeriodAlternatingWithTheIndex)
 {
-    window.listDay({2024, 7, 7});
+    window.listDay(std::chrono::year{2024} / 7 / 7);
     const std::vector<std::string> calls = window.trace();
     ASSERT_GE(calls.size(), 6u);
     EXPECT_EQ(calls[4], "idx_search(4)=2");
@@ -452,7 +451,7 @@ TEST_F(TracedListing, ReadsTheContactsOfThePeriodAlternatingWithTheIndex)
 TEST_F(TracedListing, IndexNotOpenedClosesOnlyTheLog)
 {
     window.setLibrarySetting("HAMLOG50_FAIL", "idx_open");
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     const std::vector<std::string> calls = window.trace();
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[3].substr(0, 9), "idx_open=");
@@ -463,7 +462,7 @@ TEST_F(TracedListing, IndexNotOpenedClosesOnlyTheLog)
 TEST_F(TracedListing, EarlyFailuresOpenNothing)
 {
     window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     const std::vector<std::string> calls = window.trace();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].substr(0, 16), "GetThdllVersion=");

@@ -9,13 +9,6 @@
 namespace tokoroya::listing {
 namespace {
 
-TEST(DateText, IsYearMonthDayWithSlashes)
-{
-    EXPECT_EQ(dateText({2024, 5, 3}), "2024/05/03");
-    EXPECT_EQ(dateText({1950, 1, 1}), "1950/01/01");
-    EXPECT_EQ(dateText({2049, 12, 31}), "2049/12/31");
-}
-
 TEST(RecordDateText, TakesTheCenturyFromTheTwoDigitYear)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr CalendarDay kToday{2026, 12, 17};
+constexpr std::chrono::year_month_day kToday = std::chrono::year{2026} / 12 / 17;
 const std::string kGoodFile =
     "\xEF\xBB\xBF" "コールサイン,受信日,回答,住所\r\nJA1AAA,2026/12/17,住所,東京都千代田区\r\n";
 

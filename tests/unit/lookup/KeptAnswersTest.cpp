@@ -1,4 +1,4 @@
-// The kept licence answers: the dates, the age rule, the lines of the file
+// The kept licence answers: the age rule, the lines of the file
 // and the whole file, read and made.
 #include <gtest/gtest.h>
 
@@ -11,72 +11,40 @@
 namespace tokoroya::lookup::test {
 namespace {
 
-constexpr CalendarDay kToday{2026, 12, 17};
+constexpr std::chrono::year_month_day kToday = std::chrono::year{2026} / 12 / 17;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 const std::string kHeading = "コールサイン,受信日,回答,住所\r\n";
 
 std::string sjis(const std::string& utf8) { return text::utf8ToSjis(utf8); }
 
-KeptAnswer address(const std::string& utf8, CalendarDay received)
+KeptAnswer address(const std::string& utf8, std::chrono::year_month_day received)
 {
     return {KeptKind::Address, sjis(utf8), received};
 }
 
-KeptAnswer noRecord(CalendarDay received) { return {KeptKind::NoRecord, {}, received}; }
+KeptAnswer noRecord(std::chrono::year_month_day received) { return {KeptKind::NoRecord, {}, received}; }
 
-TEST(KeptAnswers, CalendarDaysAreReadOnlyAsRealDatesInTheirOneForm)
+// The age is counted in calendar days, across months, years and leap days.
+TEST(KeptAnswers, TheAgeCountsCalendarDaysAcrossMonthsYearsAndLeapDays)
 {
+    using std::chrono::year;
     const struct {
-        const char* text;
-        std::optional<CalendarDay> day;
+        const char* what;
+        KeptAnswer answer;
+        std::chrono::year_month_day today;
+        bool fresh;
     } cases[] = {
-        {"2026/12/17", CalendarDay{2026, 12, 17}},
-        {"2024/02/29", CalendarDay{2024, 2, 29}},
-        {"2000/02/29", CalendarDay{2000, 2, 29}},
-        {"1999/01/01", CalendarDay{1999, 1, 1}},
-        {"2023/02/29", std::nullopt},  // no leap year
-        {"1900/02/29", std::nullopt},  // no leap year either
-        {"2026/13/01", std::nullopt},
-        {"2026/00/10", std::nullopt},
-        {"2026/04/31", std::nullopt},
-        {"2026/12/00", std::nullopt},
-        {"2026-12-17", std::nullopt},
-        {"2026/1/17", std::nullopt},
-        {"26/12/17", std::nullopt},
-        {"2026/12/17 ", std::nullopt},
-        {"2026/+1/17", std::nullopt},
-        {"0000/01/01", std::nullopt},
-        {"", std::nullopt},
+        {"address 29 days over a leap February", address("東京都", year{2024} / 1 / 31), year{2024} / 2 / 29, true},
+        {"address 30 days over a leap February", address("東京都", year{2024} / 1 / 31), year{2024} / 3 / 1, false},
+        {"address 29 days over a plain February", address("東京都", year{2023} / 1 / 31), year{2023} / 3 / 1, true},
+        {"address 30 days over a plain February", address("東京都", year{2023} / 1 / 30), year{2023} / 3 / 1, false},
+        {"no record 6 days over the new year", noRecord(year{2026} / 12 / 26), year{2027} / 1 / 1, true},
+        {"no record 7 days over the new year", noRecord(year{2026} / 12 / 25), year{2027} / 1 / 1, false},
+        {"address of the last day of last year", address("東京都", year{2026} / 12 / 31), year{2027} / 1 / 1, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseCalendarDay(c.text), c.day);
-        if (c.day) {
-            EXPECT_EQ(calendarDayText(*c.day), c.text);
-        }
-    }
-}
-
-TEST(KeptAnswers, DaysBetweenCountAcrossMonthsYearsAndLeapDays)
-{
-    const struct {
-        CalendarDay earlier;
-        CalendarDay later;
-        int days;
-    } cases[] = {
-        {{2026, 12, 17}, {2026, 12, 17}, 0},
-        {{2026, 12, 16}, {2026, 12, 17}, 1},
-        {{2026, 12, 18}, {2026, 12, 17}, -1},
-        {{2026, 11, 17}, {2026, 12, 17}, 30},
-        {{2026, 12, 31}, {2027, 1, 1}, 1},
-        {{2024, 2, 28}, {2024, 3, 1}, 2},
-        {{2023, 2, 28}, {2023, 3, 1}, 1},
-        {{2024, 1, 1}, {2025, 1, 1}, 366},
-        {{1970, 1, 1}, {2000, 1, 1}, 10957},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(calendarDayText(c.earlier) + " to " + calendarDayText(c.later));
-        EXPECT_EQ(daysBetween(c.earlier, c.later), c.days);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(isFresh(c.answer, c.today), c.fresh);
     }
 }
 
@@ -88,17 +56,17 @@ TEST(KeptAnswers, AnAddressIsFreshForThirtyDaysNoRecordForSeven)
         bool fresh;
     } cases[] = {
         {"address of today", address("東京都千代田区", kToday), true},
-        {"address 29 days old", address("東京都千代田区", {2026, 11, 18}), true},
-        {"address 30 days old", address("東京都千代田区", {2026, 11, 17}), false},
-        {"address a year old", address("東京都千代田区", {2025, 12, 17}), false},
+        {"address 29 days old", address("東京都千代田区", std::chrono::year{2026} / 11 / 18), true},
+        {"address 30 days old", address("東京都千代田区", std::chrono::year{2026} / 11 / 17), false},
+        {"address a year old", address("東京都千代田区", std::chrono::year{2025} / 12 / 17), false},
         {"empty address of today", address("", kToday), true},
         {"no record of today", noRecord(kToday), true},
-        {"no record 6 days old", noRecord({2026, 12, 11}), true},
-        {"no record 7 days old", noRecord({2026, 12, 10}), false},
-        {"no record 29 days old", noRecord({2026, 11, 18}), false},
+        {"no record 6 days old", noRecord(std::chrono::year{2026} / 12 / 11), true},
+        {"no record 7 days old", noRecord(std::chrono::year{2026} / 12 / 10), false},
+        {"no record 29 days old", noRecord(std::chrono::year{2026} / 11 / 18), false},
         // A clock set back since: the answer's age is unknown.
-        {"address of tomorrow", address("東京都千代田区", {2026, 12, 18}), false},
-        {"no record of tomorrow", noRecord({2026, 12, 18}), false},
+        {"address of tomorrow", address("東京都千代田区", std::chrono::year{2026} / 12 / 18), false},
+        {"no record of tomorrow", noRecord(std::chrono::year{2026} / 12 / 18), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,7 +82,7 @@ TEST(KeptAnswers, GoodLinesGiveTheirCallsignAndAnswer)
         KeptAnswer answer;
     } cases[] = {
         {"JA1AAA,2026/12/17,住所,東京都千代田区", "JA1AAA", address("東京都千代田区", kToday)},
-        {"JE3EEE,2026/12/01,免許情報なし,", "JE3EEE", noRecord({2026, 12, 1})},
+        {"JE3EEE,2026/12/01,免許情報なし,", "JE3EEE", noRecord(std::chrono::year{2026} / 12 / 1)},
         {"JA1AAA,2026/12/17,住所,\"東京都千代田区1-2, 3\"", "JA1AAA", address("東京都千代田区1-2, 3", kToday)},
         {"\"JA1AAA\",\"2026/12/17\",\"住所\",\"東京都 港区\"", "JA1AAA", address("東京都 港区", kToday)},
         {"\"J,1\",2026/12/17,免許情報なし,", "J,1", noRecord(kToday)},
@@ -175,8 +143,8 @@ TEST(KeptAnswers, LinesAreReadBackAsTheyWereMade)
         KeptAnswer answer;
         std::string line;
     } cases[] = {
-        {"JA1AAA", address("東京都千代田区", {2026, 12, 1}), "JA1AAA,2026/12/01,住所,東京都千代田区\r\n"},
-        {"JE3EEE", noRecord({2026, 12, 17}), "JE3EEE,2026/12/17,免許情報なし,\r\n"},
+        {"JA1AAA", address("東京都千代田区", std::chrono::year{2026} / 12 / 1), "JA1AAA,2026/12/01,住所,東京都千代田区\r\n"},
+        {"JE3EEE", noRecord(std::chrono::year{2026} / 12 / 17), "JE3EEE,2026/12/17,免許情報なし,\r\n"},
         {"JA1AAA", address("千代田区1-2, 3", kToday), "JA1AAA,2026/12/17,住所,\"千代田区1-2, 3\"\r\n"},
         {"J,1", noRecord(kToday), "\"J,1\",2026/12/17,免許情報なし,\r\n"},
         {"J\"1", noRecord(kToday), "\"J\"\"1\",2026/12/17,免許情報なし,\r\n"},
@@ -195,14 +163,14 @@ TEST(KeptAnswers, LinesAreReadBackAsTheyWereMade)
 TEST(KeptAnswers, TheFileHasAMarkAHeadingAndOneLinePerCallsignInOrder)
 {
     KeptAnswers kept;
-    kept.keep(sjis("JE3EEE"), noRecord({2026, 12, 10}));
-    kept.keep(sjis("JA1AAA"), address("東京都港区", {2026, 11, 1}));
+    kept.keep(sjis("JE3EEE"), noRecord(std::chrono::year{2026} / 12 / 10));
+    kept.keep(sjis("JA1AAA"), address("東京都港区", std::chrono::year{2026} / 11 / 1));
     kept.keep(sjis("JA1AAA"), address("東京都千代田区", kToday));  // replaces the older one
     kept.keep(sjis("JH1BBB"), address("八丈町", kToday));
     kept.keep(sjis("JH1BBB"), noRecord(kToday));  // the newest answer, whatever it is
     kept.keep("", noRecord(kToday));             // a callsign of nothing is never kept
     kept.keep(sjis("7K1FFF"), address("", kToday));  // an empty address is no answer
-    kept.keep(sjis("JR7KKK"), address("宮城県仙台市", {2026, 12, 1}));
+    kept.keep(sjis("JR7KKK"), address("宮城県仙台市", std::chrono::year{2026} / 12 / 1));
     kept.keep(sjis("JR7KKK"), address("", kToday));  // and drops the older one
 
     EXPECT_EQ(kept.size(), 3);

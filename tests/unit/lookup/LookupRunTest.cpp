@@ -12,7 +12,7 @@
 
 #include "ScriptedLicenceService.h"
 #include "lookup/KeptAnswers.h"
-#include "shell/Today.h"
+#include "platform/Clock.h"
 #include "support/FormProbe.h"
 #include "support/TestSupport.h"
 #include "support/WorkflowWindow.h"
@@ -26,7 +26,7 @@ using rows::colCall;
 using rows::colFoundCode;
 using rows::colLicenceAddress;
 
-constexpr ui::Date kListedDay{2024, 5, 1};
+constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 5 / 1;
 constexpr const char* kLogDate = "24/05/01";
 constexpr wchar_t kEscape = 27;
 
@@ -528,7 +528,7 @@ TEST_F(LookupRunTest, AnEmptyListSendsNoRequestAndEndsWithTheFinalLine)
     expectResolvedEnd();
 
     // The workers were paused again and take the next run.
-    window.listDay({2024, 5, 2});
+    window.listDay(std::chrono::year{2024} / 5 / 2);
     ASSERT_EQ(window.list().itemCount(), 1);
     service.answer("JA1OTH", addressReply(kAddress));
     clickSearch();
@@ -643,11 +643,7 @@ const std::string kKeptHeading = "\xEF\xBB\xBF" "コールサイン,受信日,�
 // "yyyy/mm/dd" of the day `daysAgo` before the program's today.
 std::string daysAgo(int days)
 {
-    const ui::Date today = shell::todayLocal();
-    const std::chrono::year_month_day day{
-        std::chrono::sys_days{std::chrono::year{today.year} / today.month / today.day} - std::chrono::days{days}};
-    return calendarDayText({static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-                            static_cast<int>(static_cast<unsigned>(day.day()))});
+    return platform::dateText(std::chrono::sys_days{platform::todayLocal()} - std::chrono::days{days});
 }
 
 class KeptAnswersRunTest : public LookupRunTest {

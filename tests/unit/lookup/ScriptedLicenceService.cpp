@@ -127,19 +127,19 @@ Reply delayed(Reply reply, std::chrono::milliseconds delay)
 }
 
 // One worker's client: it passes every request to the service together
-// with its own worker number and its own cancel state.
+// with its own worker number and the fetch's stop.
 class ScriptedLicenceService::Client final : public HttpClient {
 public:
     Client(ScriptedLicenceService& service, int worker) : service_(service), worker_(worker) {}
 
-    std::optional<HttpAnswer> get(const std::wstring& url) override { return service_.serve(worker_, url, cancelled_); }
-    void cancel() override { service_.cancel(cancelled_); }
-    void rearm() override { service_.rearm(cancelled_); }
+    std::optional<HttpAnswer> get(const std::wstring& url, std::stop_token stop) override
+    {
+        return service_.serve(worker_, url, stop);
+    }
 
 private:
     ScriptedLicenceService& service_;
     const int worker_;
-    bool cancelled_ = false;  // guarded by the service's mutex
 };
 
 ScriptedLicenceService::ScriptedLicenceService() = default;
@@ -174,50 +174,41 @@ Reply ScriptedLicenceService::replyFor(const std::wstring& callsign) const
     return found == replies_.end() ? otherReply_ : found->second;
 }
 
-std::optional<HttpAnswer> ScriptedLicenceService::serve(int worker, const std::wstring& url, const bool& cancelled)
+std::optional<HttpAnswer> ScriptedLicenceService::serve(int worker, const std::wstring& url,
+                                                        const std::stop_token& stop)
 {
     std::unique_lock lock(mutex_);
     const std::wstring callsign = callsignOf(url);
     fetches_.push_back({worker, url, callsign});
-    if (cancelled)
+    if (stop.stop_requested())
         return std::nullopt;
     ++running_;
     mostAtOnce_ = std::max(mostAtOnce_, running_);
     const Reply reply = replyFor(callsign);
 
     bool answered = true;
-    if (reply.delay.count() > 0 && changed_.wait_for(lock, reply.delay, [&] { return cancelled; })) {
-        ++cancelled_;
-        answered = false;
+    if (reply.delay.count() > 0) {
+        changed_.wait_for(lock, stop, reply.delay, [] { return false; });
+        if (stop.stop_requested()) {
+            ++cancelled_;
+            answered = false;
+        }
     }
     if (answered && reply.held) {
         holding_.push_back(callsign);
         changed_.notify_all();
-        const bool ended = changed_.wait_for(lock, kHoldLimit, [&] {
-            return cancelled || std::find(released_.begin(), released_.end(), callsign) != released_.end();
+        const bool released = changed_.wait_for(lock, stop, kHoldLimit, [&] {
+            return std::find(released_.begin(), released_.end(), callsign) != released_.end();
         });
         std::erase(holding_, callsign);
-        if (!ended)
-            ++abandoned_;
-        else if (cancelled)
+        if (stop.stop_requested())
             ++cancelled_;
-        answered = ended && !cancelled;
+        else if (!released)
+            ++abandoned_;
+        answered = released && !stop.stop_requested();
     }
     --running_;
     return answered ? answerOf(reply, callsign) : std::nullopt;
-}
-
-void ScriptedLicenceService::rearm(bool& cancelled)
-{
-    std::lock_guard lock(mutex_);
-    cancelled = false;
-}
-
-void ScriptedLicenceService::cancel(bool& cancelled)
-{
-    std::lock_guard lock(mutex_);
-    cancelled = true;
-    changed_.notify_all();
 }
 
 std::vector<Fetch> ScriptedLicenceService::fetches() const

@@ -4,13 +4,14 @@
 // as its MA value, records which worker asked for which address in which
 // order, and counts how many fetches were ever open at once. A reply can be
 // held back until the test releases it, so that a test can act while a
-// fetch is running; cancelling the client ends a held or delayed fetch
-// without an answer, as the real client does, until the client is rearmed.
+// fetch is running; stopping the fetch ends a held or delayed one without an
+// answer, as the real client does.
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct Reply {
     std::string address;  // UTF-8, for Kind::Address
     int status = 200;     // the HTTP status of the answer
     std::chrono::milliseconds delay{0};
-    bool held = false;    // answers only once released (or never, when cancelled)
+    bool held = false;    // answers only once released (or never, when stopped)
 };
 
 // A result page that shows the station's address in its address cell.
@@ -80,8 +81,8 @@ public:
     // Lets the held replies for `callsign` go out, the one waited for now
     // and every later one.
     void release(const std::string& callsign);
-    // Held or delayed fetches that ended because their client was cancelled,
-    // and held fetches that were never released nor cancelled (after a
+    // Held or delayed fetches that ended because they were stopped, and held
+    // fetches that were never released nor stopped (after a
     // bound far beyond any test).
     int cancelledFetches() const;
     int abandonedFetches() const;
@@ -92,13 +93,11 @@ private:
     class Client;
     friend class Client;
 
-    std::optional<HttpAnswer> serve(int worker, const std::wstring& url, const bool& cancelled);
-    void cancel(bool& cancelled);
-    void rearm(bool& cancelled);
+    std::optional<HttpAnswer> serve(int worker, const std::wstring& url, const std::stop_token& stop);
     Reply replyFor(const std::wstring& callsign) const;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable_any changed_; // also wakes on a fetch's stop
     std::map<std::wstring, Reply> replies_;
     Reply otherReply_;
     std::vector<Fetch> fetches_;

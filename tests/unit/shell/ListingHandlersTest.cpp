@@ -28,7 +28,7 @@ protected:
         window.writeLogFromFixture("listing/day.csv");
         window.installLibrary();
         window.open();
-        window.listDay({2024, 7, 7});
+        window.listDay(std::chrono::year{2024} / 7 / 7);
         ASSERT_EQ(window.list().itemCount(), 7);
     }
 
@@ -102,7 +102,7 @@ TEST_F(ListHandlers, MarkersCountAsAddresses)
 // the status line and Button2 alone.
 TEST_F(ListHandlers, EmptyListingIgnoresChanges)
 {
-    window.listDay({2024, 7, 9});
+    window.listDay(std::chrono::year{2024} / 7 / 9);
     ASSERT_EQ(window.list().itemCount(), 0);
     window.statusBar().setSimpleText(L" other");
     window.form().ListView1Change(0, ui::ItemChange::State);
@@ -134,7 +134,7 @@ TEST_F(ListHandlers, BusyListIgnoresChanges)
 TEST_F(ListHandlers, MarksToggledDuringAListingAreCountedAsTheyStand)
 {
     window.application().afterPumps(2, [this] { window.list().toggleCheck(0); });
-    window.listDay({2024, 7, 7});
+    window.listDay(std::chrono::year{2024} / 7 / 7);
     EXPECT_FALSE(window.list().checked(0));
     EXPECT_EQ(window.checkedRows(), 1);
     EXPECT_EQ(window.status(), countsLine(1, 7, 12));
@@ -183,7 +183,7 @@ TEST_F(ListHandlers, CodeCheckOffClearsOnlyThoseRows)
 
 TEST_F(ListHandlers, CodeCheckOnAnEmptyListDoesNothing)
 {
-    window.listDay({2024, 7, 9});
+    window.listDay(std::chrono::year{2024} / 7 / 9);
     ASSERT_EQ(window.list().itemCount(), 0);
     window.button(1).setEnabled(false);
     window.statusBar().setSimpleText(L" other");
@@ -236,12 +236,12 @@ TEST_F(ListHandlers, PeriodSwitchOnlySetsUpTheEndPicker)
     EXPECT_TRUE(window.picker2().enabled());
     EXPECT_EQ(window.status(), L" other");
 
-    window.picker2().pick({2024, 7, 8});
+    window.picker2().pick(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.list().itemCount(), 8);
     window.statusBar().setSimpleText(L" other");
     window.checkBox(2).click();
     EXPECT_FALSE(window.picker2().enabled());
-    EXPECT_EQ(window.picker2().date(), (ui::Date{2024, 7, 7}));
+    EXPECT_EQ(window.picker2().date(), (std::chrono::year{2024} / 7 / 7));
     EXPECT_EQ(window.list().itemCount(), 8);
     EXPECT_EQ(window.status(), L" other");
 }
@@ -262,21 +262,21 @@ TEST_F(ListHandlers, ReloadAndCloseUpReList)
 TEST_F(ListHandlers, ListingDisablesButton2AndSetsButton1ByItsRows)
 {
     window.button(2).setEnabled(true);
-    window.listDay({2024, 7, 9});
+    window.listDay(std::chrono::year{2024} / 7 / 9);
     EXPECT_FALSE(window.button(2).enabled());
     EXPECT_FALSE(window.button(1).enabled());
-    window.listDay({2024, 7, 8});
+    window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_TRUE(window.button(1).enabled());
     EXPECT_TRUE(window.panel(1).enabled());
 }
 
 TEST_F(ListHandlers, ListingStoppedBeforeTheLogWasOpenLeavesButton1)
 {
-    window.listDay({2024, 7, 9});
+    window.listDay(std::chrono::year{2024} / 7 / 9);
     ASSERT_FALSE(window.button(1).enabled());
     window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
     window.button(1).setEnabled(true);
-    window.listDay({2024, 7, 7});
+    window.listDay(std::chrono::year{2024} / 7 / 7);
     EXPECT_TRUE(window.button(1).enabled());
 }
 
@@ -303,11 +303,11 @@ TEST_F(TracedHandlers, ReListingAskedForDuringAListingRunsOnceAfterIt)
 {
     std::vector<std::wstring> rowsSeenDuringIt;
     window.application().afterPumps(2, [this] {
-        window.picker1().pick({2024, 7, 8});
+        window.picker1().pick(std::chrono::year{2024} / 7 / 8);
         window.checkBox(3).click();
     });
     window.application().afterPumps(4, [&] { rowsSeenDuringIt = window.column(colCall); });
-    window.listDay({2024, 7, 7});
+    window.listDay(std::chrono::year{2024} / 7 / 7);
 
     // The first listing went on undisturbed ...
     EXPECT_EQ(rowsSeenDuringIt, (Calls{L"JA1ABC", L"JA1CDE"}));
@@ -331,7 +331,7 @@ TEST_F(TracedHandlers, CloseDuringAListingEndsItFirst)
 {
     const std::string logBefore = tokoroya::test::readFile(hamlog::logPath(window.folder()));
     window.application().afterPumps(2, [this] { window.window().close(); });
-    window.listDay({2024, 7, 7});
+    window.listDay(std::chrono::year{2024} / 7 / 7);
 
     // Two contacts were handled (one of them listed); the third was read
     // when the close came.

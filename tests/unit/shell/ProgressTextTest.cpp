@@ -17,7 +17,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-constexpr ui::Date kDay{2024, 5, 1};
+constexpr std::chrono::year_month_day kDay = std::chrono::year{2024} / 5 / 1;
 
 bool isProgress(const std::wstring& status) { return status.find(L"ログ検索中…") != std::wstring::npos; }
 

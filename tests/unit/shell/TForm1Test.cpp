@@ -13,7 +13,7 @@
 #include "rows/Columns.h"
 #include "shell/Program.h"
 #include "shell/TForm1.h"
-#include "shell/Today.h"
+#include "platform/Clock.h"
 #include "support/FormProbe.h"
 #include "support/HeadlessWindow.h"
 #include "support/TestSupport.h"
@@ -38,7 +38,6 @@ struct ClientRecord {
     std::vector<int> numbers;
     std::vector<std::wstring> userAgents;
     std::atomic<int> fetches{0};
-    std::atomic<int> cancelled{0}; // clients cancelled at least once
     std::atomic<int> destroyed{0};
 };
 
@@ -47,20 +46,14 @@ class RecordingClient final : public lookup::HttpClient {
 public:
     explicit RecordingClient(ClientRecord& record) : record_(record) {}
     ~RecordingClient() override { ++record_.destroyed; }
-    std::optional<lookup::HttpAnswer> get(const std::wstring&) override
+    std::optional<lookup::HttpAnswer> get(const std::wstring&, std::stop_token) override
     {
         ++record_.fetches;
         return std::nullopt;
     }
-    void cancel() override
-    {
-        if (!cancelled_.exchange(true))
-            ++record_.cancelled;
-    }
 
 private:
     ClientRecord& record_;
-    std::atomic<bool> cancelled_{false};
 };
 
 HttpClientFactory recordingFactory(ClientRecord& record)
@@ -81,12 +74,13 @@ std::string twoDigits(int value)
 }
 
 // A log date as HAMLOG stores it: "yy/mm/dd".
-std::string logDate(ui::Date date)
+std::string logDate(std::chrono::year_month_day date)
 {
-    return twoDigits(date.year) + "/" + twoDigits(date.month) + "/" + twoDigits(date.day);
+    return twoDigits(static_cast<int>(date.year())) + "/" + twoDigits(static_cast<int>(unsigned(date.month()))) + "/"
+           + twoDigits(static_cast<int>(unsigned(date.day())));
 }
 
-hamlog::LogContact plainContact(const std::string& call, ui::Date date, const std::string& time)
+hamlog::LogContact plainContact(const std::string& call, std::chrono::year_month_day date, const std::string& time)
 {
     hamlog::LogContact contact;
     contact.call = call;
@@ -116,7 +110,7 @@ protected:
         test::installStandin(folder.path());
         std::vector<hamlog::LogContact> log;
         for (int index = 0; index < contacts; ++index)
-            log.push_back(plainContact("JA1AB" + std::string(1, static_cast<char>('A' + index)), todayLocal(),
+            log.push_back(plainContact("JA1AB" + std::string(1, static_cast<char>('A' + index)), platform::todayLocal(),
                                        "12:0" + std::to_string(index)));
         hamlog::writeLog(hamlog::logPath(folder.path()), log);
         hamlog::writeMaster(hamlog::masterPath(folder.path()), {{"100101", text::utf8ToSjis("東京都千代田区"), "", false}});
@@ -335,12 +329,12 @@ TEST_F(WindowTest, KeyboardFocusMovesThroughTheControlsInTheirOrderThenToTheList
 TEST_F(WindowTest, ConstructionGivesBothPickersADateAndListsNothing)
 {
     test::installStandin(folder.path()); // even beside the program: not bound before FormCreate
-    const ui::Date before = todayUtc();
+    const std::chrono::year_month_day before = platform::todayUtc();
     construct();
-    const ui::Date after = todayUtc();
+    const std::chrono::year_month_day after = platform::todayUtc();
 
     for (const wchar_t* picker : {L"DateTimePicker1", L"DateTimePicker2"}) {
-        const ui::Date date = control<headless::DatePicker>(picker).date();
+        const std::chrono::year_month_day date = control<headless::DatePicker>(picker).date();
         EXPECT_TRUE(date == before || date == after);
     }
     EXPECT_EQ(status(), L"");
@@ -404,22 +398,22 @@ TEST_F(WindowTest, FormCreateMakesTheColumnsWithTheGroundLast)
 
 TEST_F(WindowTest, FormCreateSetsBothPickersToTodayWithinTheCenturyWindowWithoutAnEvent)
 {
-    const ui::Date before = todayLocal();
+    const std::chrono::year_month_day before = platform::todayLocal();
     open();
-    const ui::Date after = todayLocal();
+    const std::chrono::year_month_day after = platform::todayLocal();
     for (const wchar_t* picker : {L"DateTimePicker1", L"DateTimePicker2"}) {
         const headless::DatePicker& shown = control<headless::DatePicker>(picker);
         EXPECT_TRUE(shown.date() == before || shown.date() == after);
-        EXPECT_EQ(shown.earliest(), (ui::Date{1950, 1, 1}));
-        EXPECT_EQ(shown.latest(), (ui::Date{2049, 12, 31}));
+        EXPECT_EQ(shown.earliest(), (std::chrono::year{1950} / 1 / 1));
+        EXPECT_EQ(shown.latest(), (std::chrono::year{2049} / 12 / 31));
     }
 
     headless::DatePicker& start = control<headless::DatePicker>(L"DateTimePicker1");
-    EXPECT_FALSE(start.pick({1949, 12, 31}));
-    EXPECT_FALSE(start.pick({2050, 1, 1}));
-    EXPECT_TRUE(start.pick({1950, 1, 1}));
-    EXPECT_EQ(start.date(), (ui::Date{1950, 1, 1}));
-    EXPECT_TRUE(start.pick({2049, 12, 31}));
+    EXPECT_FALSE(start.pick(std::chrono::year{1949} / 12 / 31));
+    EXPECT_FALSE(start.pick(std::chrono::year{2050} / 1 / 1));
+    EXPECT_TRUE(start.pick(std::chrono::year{1950} / 1 / 1));
+    EXPECT_EQ(start.date(), (std::chrono::year{1950} / 1 / 1));
+    EXPECT_TRUE(start.pick(std::chrono::year{2049} / 12 / 31));
 }
 
 TEST_F(WindowTest, FormCreateBindsTheLibraryBesideTheProgramAndClosingUnbindsIt)
@@ -488,7 +482,6 @@ TEST_F(WindowTest, ClosingWithoutTheLibraryStopsTheWorkersAndLeavesTheLibraryAlo
     form().close();
     EXPECT_TRUE(form().closed());
     EXPECT_FALSE(libraryBound());
-    EXPECT_EQ(clients.cancelled, 5) << "each worker asked to end cancels its client";
     EXPECT_EQ(clients.destroyed, 5) << "closing ends the clients too, which join their own threads";
 }
 
@@ -511,7 +504,7 @@ TEST_F(WindowTest, AListingAskedForDuringAListingRunsOnceAfterIt)
         seen.push_back(running());
         statuses.push_back(status());
         // Three ways the user asks for a listing meanwhile.
-        EXPECT_TRUE(control<headless::DatePicker>(L"DateTimePicker1").pick(todayLocal()));
+        EXPECT_TRUE(control<headless::DatePicker>(L"DateTimePicker1").pick(platform::todayLocal()));
         EXPECT_TRUE(control<headless::DatePicker>(L"DateTimePicker1").closeUp());
         EXPECT_TRUE(control<headless::CheckBox>(L"CheckBox4").click());
         statuses.push_back(status());
@@ -627,7 +620,6 @@ TEST(ProgramTest, RunsTheWindowUntilItClosesAndReturnsZero)
     EXPECT_TRUE(shownWhileRunning);
     EXPECT_EQ(statusWhileRunning, kLibraryUnusable);
     EXPECT_EQ(application.mainForm(), nullptr) << "the window is gone when the program ends";
-    EXPECT_EQ(clients.cancelled, 5);
     EXPECT_EQ(clients.destroyed, 5);
     EXPECT_TRUE(application.shownExceptions().empty());
 }

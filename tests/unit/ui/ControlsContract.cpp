@@ -6,12 +6,12 @@
 
 #include <vector>
 
+#include "platform/Clock.h"
 #include "support/MemoryListSource.h"
 
 namespace tokoroya::test {
 namespace {
 
-using ui::Date;
 using ui::ItemChange;
 
 ui::ControlSpec named(const wchar_t* name, bool enabled = true, bool visible = true, ui::Bounds bounds = {4, 4, 60, 21})
@@ -49,8 +49,8 @@ TEST_P(ControlsContract, UserActionsReachOnlyEnabledVisibleControlsOnUsablePanel
         auto edit = form().addUpperCaseEdit(*panel, named(L"E", c.controlEnabled, c.controlVisible, {140, 4, 40, 21}), 3);
         auto picker = form().addDatePicker(*panel, named(L"D", c.controlEnabled, c.controlVisible, {190, 4, 91, 21}),
                                            L"yyyy/MM/dd");
-        picker->setRange({1950, 1, 1}, {2049, 12, 31});
-        picker->setDate({2024, 5, 2});
+        picker->setRange(std::chrono::year{1950} / 1 / 1, std::chrono::year{2049} / 12 / 31);
+        picker->setDate(std::chrono::year{2024} / 5 / 2);
         int events = 0;
         button->onClick = [&] { ++events; };
         box->onClick = [&] { ++events; };
@@ -61,8 +61,8 @@ TEST_P(ControlsContract, UserActionsReachOnlyEnabledVisibleControlsOnUsablePanel
         EXPECT_EQ(box->checked(), c.reached);
         EXPECT_EQ(backEnd().type(*edit, L"x"), c.reached);
         EXPECT_EQ(edit->text(), c.reached ? L"X" : L"");
-        EXPECT_EQ(backEnd().pick(*picker, {2024, 5, 3}), c.reached);
-        EXPECT_EQ(picker->date(), c.reached ? (Date{2024, 5, 3}) : (Date{2024, 5, 2}));
+        EXPECT_EQ(backEnd().pick(*picker, std::chrono::year{2024} / 5 / 3), c.reached);
+        EXPECT_EQ(picker->date(), c.reached ? (std::chrono::year{2024} / 5 / 3) : (std::chrono::year{2024} / 5 / 2));
         EXPECT_EQ(events, c.reached ? 3 : 0);
     }
 }
@@ -133,38 +133,38 @@ TEST_P(ControlsContract, TypingUpperCasesAndStopsAtTheLengthLimit)
 TEST_P(ControlsContract, APickerRaisesChangeForTheUserAndNotificationsButNotForCode)
 {
     auto picker = form().addDatePicker(panel(), named(L"DateTimePicker1", true, true, {4, 4, 91, 21}), L"yyyy/MM/dd");
-    picker->setRange({1950, 1, 1}, {2049, 12, 31});
-    std::vector<Date> seen;
+    picker->setRange(std::chrono::year{1950} / 1 / 1, std::chrono::year{2049} / 12 / 31);
+    std::vector<std::chrono::year_month_day> seen;
     picker->onChange = [&] { seen.push_back(picker->date()); };
 
-    picker->setDate({2020, 2, 29});
+    picker->setDate(std::chrono::year{2020} / 2 / 29);
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(picker->date(), (Date{2020, 2, 29}));
+    EXPECT_EQ(picker->date(), (std::chrono::year{2020} / 2 / 29));
 
-    picker->notifyChanged({2021, 3, 4});
-    backEnd().pick(*picker, {2022, 12, 31});
-    EXPECT_EQ(seen, (std::vector<Date>{{2021, 3, 4}, {2022, 12, 31}})) << "each raised once, the date already taken";
+    picker->notifyChanged(std::chrono::year{2021} / 3 / 4);
+    backEnd().pick(*picker, std::chrono::year{2022} / 12 / 31);
+    EXPECT_EQ(seen, (std::vector<std::chrono::year_month_day>{std::chrono::year{2021} / 3 / 4, std::chrono::year{2022} / 12 / 31})) << "each raised once, the date already taken";
 }
 
 TEST_P(ControlsContract, APickerKeepsItsDateWhenOneOutsideItsRangeIsPicked)
 {
     auto picker = form().addDatePicker(panel(), named(L"DateTimePicker1", true, true, {4, 4, 91, 21}), L"yyyy/MM/dd");
-    picker->setRange({1950, 1, 1}, {2049, 12, 31});
+    picker->setRange(std::chrono::year{1950} / 1 / 1, std::chrono::year{2049} / 12 / 31);
     int changes = 0;
     picker->onChange = [&] { ++changes; };
     struct Case {
-        Date date;
+        std::chrono::year_month_day date;
         bool taken;
     };
     const Case cases[] = {
-        {{1950, 1, 1}, true}, {{2049, 12, 31}, true}, {{1949, 12, 31}, false}, {{2050, 1, 1}, false},
+        {std::chrono::year{1950} / 1 / 1, true}, {std::chrono::year{2049} / 12 / 31, true}, {std::chrono::year{1949} / 12 / 31, false}, {std::chrono::year{2050} / 1 / 1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month << "-" << c.date.day);
-        picker->setDate({2000, 6, 15});
+        SCOPED_TRACE(platform::dateText(c.date));
+        picker->setDate(std::chrono::year{2000} / 6 / 15);
         changes = 0;
         backEnd().pick(*picker, c.date);
-        EXPECT_EQ(picker->date(), c.taken ? c.date : (Date{2000, 6, 15}));
+        EXPECT_EQ(picker->date(), c.taken ? c.date : (std::chrono::year{2000} / 6 / 15));
         EXPECT_EQ(changes, c.taken ? 1 : 0);
     }
 }

@@ -23,7 +23,16 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-constexpr LocalTime kNoon{2026, 12, 17, 12, 0, 5};
+// The wall-clock time of a day and a time of that day.
+constexpr LocalTime wallClock(std::chrono::year_month_day day, std::chrono::seconds time)
+{
+    return std::chrono::local_days{day} + time;
+}
+
+using std::chrono::year;
+using namespace std::chrono_literals;
+
+constexpr LocalTime kNoon = wallClock(year{2026} / 12 / 17, 12h + 5s);
 
 // Bytes no text conversion would leave as they are.
 std::string logBytes(char seed)
@@ -113,7 +122,7 @@ TEST_F(LogBackup, KeepsTheNewCopyAndTheNewestOfThoseTheJournalNamesWhateverTheir
     // (the clock was set back since), in the order the journal names them.
     std::vector<std::string> made;
     for (int i = 0; i < kBackupsKept; ++i) {
-        made.push_back(backupFileName(LocalTime{2031, 1, 1, 0, 0, i}));
+        made.push_back(backupFileName(wallClock(year{2031} / 1 / 1, std::chrono::seconds{i})));
         writeFile(backups() / made.back(), "older copy");
     }
     const std::vector<std::string> notMadeHere{"HAMLOG-20000101-000000.hdb", "HAMLOG-20991231-235959.hdb",
@@ -223,7 +232,7 @@ TEST_F(LogBackup, APartialCopyLeftByACrashIsRemovedAndNothingElse)
 {
     const Backup whole = backUp(kNoon);
     ASSERT_EQ(whole.end, BackupEnd::Made);
-    const std::string partial = backupFileName(LocalTime{2026, 12, 17, 12, 0, 1}) + ".part";
+    const std::string partial = backupFileName(wallClock(year{2026} / 12 / 17, 12h + 1s)) + ".part";
     writeFile(backups() / partial, "half a log");
     writeFile(backups() / "notes.part", "the user's");
     removeLeftovers(folder.folderWithSeparator());
@@ -235,8 +244,11 @@ TEST_F(LogBackup, APartialCopyLeftByACrashIsRemovedAndNothingElse)
 
 TEST(BackupFileName, NamesTheSecondAndTheSequenceAndKnowsOnlyItsOwnNames)
 {
-    EXPECT_EQ(backupFileName(LocalTime{2025, 1, 2, 3, 4, 5}), "HAMLOG-20250102-030405.hdb");
-    EXPECT_EQ(backupFileName(LocalTime{2025, 1, 2, 3, 4, 5}, 12), "HAMLOG-20250102-030405-12.hdb");
+    const LocalTime time = wallClock(year{2025} / 1 / 2, 3h + 4min + 5s);
+    EXPECT_EQ(backupFileName(time), "HAMLOG-20250102-030405.hdb");
+    EXPECT_EQ(backupFileName(time, 12), "HAMLOG-20250102-030405-12.hdb");
+    EXPECT_EQ(backupFileName(wallClock(year{1999} / 12 / 31, 23h + 59min + 59s)), "HAMLOG-19991231-235959.hdb");
+    EXPECT_EQ(readableStamp(time), "2025/01/02 03:04:05") << "the journal's stamp";
     struct Case {
         const char* name;
         bool ours;

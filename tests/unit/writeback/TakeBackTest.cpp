@@ -19,7 +19,7 @@ using namespace tokoroya::test;
 using rows::colCode;
 using rows::colQth;
 
-constexpr ui::Date kListedDay{2024, 6, 1};
+constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 6 / 1;
 constexpr int kListedRows = 8;
 constexpr int kCheckedRows = 6;  // rows 0 to 4 and 7
 constexpr wchar_t kEscape = 27;

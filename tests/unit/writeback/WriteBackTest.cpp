@@ -38,7 +38,7 @@ using rows::colNo;
 using rows::colQsl;
 using rows::colQth;
 
-constexpr ui::Date kListedDay{2024, 6, 1};
+constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 6 / 1;
 // The fixture lists eight rows on that day, row i showing record i + 1:
 // rows 0 to 4 and 7 checked, row 5 (QTH, no Code) and row 6 (Code, no QTH)
 // unchecked.
@@ -726,13 +726,13 @@ TEST_F(WriteBack, OnlyARunThatWritesMakesTheOldestCopyGo)
         entry.writtenAt = "2031/01/01 00:00:00";
         entry.recordNumber = 1;
         entry.writeBack = run;
-        entry.copy = writeback::backupFileName(writeback::LocalTime{2031, 1, 1, 0, 0, run});
+        entry.copy = writeback::backupFileName(std::chrono::local_days{std::chrono::year{2031} / 1 / 1} + std::chrono::seconds{run});
         entry.kind = writeback::JournalKind::Written;
         journal += writeback::journalLine(entry);
         tokoroya::test::writeFile(backups / entry.copy, "older");
     }
     tokoroya::test::writeFile(backups / "Tokoroya-journal.csv", journal);
-    const auto oldest = backups / writeback::backupFileName(writeback::LocalTime{2031, 1, 1, 0, 0, 1});
+    const auto oldest = backups / writeback::backupFileName(std::chrono::local_days{std::chrono::year{2031} / 1 / 1} + std::chrono::seconds{1});
 
     // Nothing written: the new copy goes, the oldest stays.
     window.editRow(0, [](rows::ContactRow& r) { r.log.name = "changed"; });

@@ -31,9 +31,9 @@ using tokoroya::platform::WakeSignal;
 namespace {
 
 // One scripted step of a client: an answer, no answer, an exception, or a
-// fetch that hangs until the client is cancelled.
+// fetch that hangs until it is stopped.
 struct Step {
-    enum Kind { Answer, NoAnswer, Throw, HangUntilCancelled } kind = Answer;
+    enum Kind { Answer, NoAnswer, Throw, HangUntilStopped } kind = Answer;
     int status = 200;
     std::string body;
 };
@@ -52,11 +52,11 @@ public:
         steps_.push_back(std::move(step));
     }
 
-    std::optional<HttpAnswer> get(const std::wstring& url) override
+    std::optional<HttpAnswer> get(const std::wstring& url, std::stop_token stop) override
     {
         std::unique_lock lock(mutex_);
         urls_.push_back(url);
-        if (cancelled_ || steps_.empty())
+        if (stop.stop_requested() || steps_.empty())
             return std::nullopt;
         const Step step = steps_.front();
         steps_.pop_front();
@@ -64,29 +64,17 @@ public:
         case Step::Answer: return HttpAnswer{step.status, step.body};
         case Step::NoAnswer: return std::nullopt;
         case Step::Throw: throw std::runtime_error("scripted failure");
-        case Step::HangUntilCancelled:
+        case Step::HangUntilStopped:
             hanging_ = true;
             changed_.notify_all();
-            // Far longer than any test; a worker that never cancels fails
-            // the test instead of hanging it.
-            cancelledWhileHanging_ = changed_.wait_for(lock, 60s, [this] { return cancelled_; });
+            // Far longer than any test; a worker that never stops the fetch
+            // fails the test instead of hanging it.
+            changed_.wait_for(lock, stop, 60s, [] { return false; });
+            stoppedWhileHanging_ = stop.stop_requested();
             hanging_ = false;
             return std::nullopt;
         }
         return std::nullopt;
-    }
-
-    void cancel() override
-    {
-        std::lock_guard lock(mutex_);
-        cancelled_ = true;
-        changed_.notify_all();
-    }
-
-    void rearm() override
-    {
-        std::lock_guard lock(mutex_);
-        cancelled_ = false;
     }
 
     void waitUntilHanging()
@@ -100,20 +88,19 @@ public:
         std::lock_guard lock(mutex_);
         return urls_;
     }
-    bool cancelledWhileHanging()
+    bool stoppedWhileHanging()
     {
         std::lock_guard lock(mutex_);
-        return cancelledWhileHanging_;
+        return stoppedWhileHanging_;
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable_any changed_; // also wakes on the fetch's stop
     std::deque<Step> steps_;
     std::vector<std::wstring> urls_;
-    bool cancelled_ = false;
     bool hanging_ = false;
-    bool cancelledWhileHanging_ = false;
+    bool stoppedWhileHanging_ = false;
 };
 
 // Waits as the lookup run does: on the wake signal, looking again at least
@@ -349,8 +336,8 @@ TEST(TMyThread, StopsWhilePaused)
     EXPECT_TRUE(client.urls().empty());
 }
 
-// A fetch that hangs in the client ends as a failed one, and the client was
-// cancelled while it hung, however the worker is told: ESC (the next fetch
+// A fetch that hangs in the client ends as a failed one, and its stop was
+// requested while it hung, however the worker is told: ESC (the next fetch
 // runs as usual), the window's termination request (a run waiting for Busy
 // to clear is released), or the worker's end (its join does not hang).
 TEST(TMyThread, AFetchHangingInTheClientEnds)
@@ -363,7 +350,7 @@ TEST(TMyThread, AFetchHangingInTheClientEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WakeSignal wake;
-        ScriptedClient client({{Step::HangUntilCancelled, 0, {}}, answer("next")});
+        ScriptedClient client({{Step::HangUntilStopped, 0, {}}, answer("next")});
         auto worker = std::make_unique<TMyThread>(1, client, wake);
         worker->resume();
         worker->start("u");
@@ -378,7 +365,7 @@ TEST(TMyThread, AFetchHangingInTheClientEnds)
         if (worker) {
             ASSERT_TRUE(waitFor(wake, [&] { return !worker->busy(); }));
         }
-        EXPECT_TRUE(client.cancelledWhileHanging());
+        EXPECT_TRUE(client.stoppedWhileHanging());
         if (!worker)
             continue;
         EXPECT_EQ(worker->take().StatusCode, 0);
@@ -406,7 +393,7 @@ TEST(TMyThread, ParkedAtAnyStepOfAHandOverItServesTheNextRun)
         WakeSignal wake;
         ScriptedClient client;
         if (c.leftAt == LeftAt::Fetching)
-            client.add({Step::HangUntilCancelled, 0, {}});
+            client.add({Step::HangUntilStopped, 0, {}});
         client.add(answer("next"));
         TMyThread worker(1, client, wake);
         if (c.leftAt != LeftAt::StartAsked)
@@ -423,7 +410,7 @@ TEST(TMyThread, ParkedAtAnyStepOfAHandOverItServesTheNextRun)
         worker.park(30s);
 
         EXPECT_FALSE(worker.busy());
-        EXPECT_EQ(client.cancelledWhileHanging(), c.leftAt == LeftAt::Fetching);
+        EXPECT_EQ(client.stoppedWhileHanging(), c.leftAt == LeftAt::Fetching);
         worker.resume();
         const Fetched next = handOver(worker, wake, "v");
         EXPECT_EQ(next.statusCode, 200);

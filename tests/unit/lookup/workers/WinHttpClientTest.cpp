@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 #include "lookup/LicencePage.h"
@@ -42,9 +43,13 @@ protected:
             GTEST_SKIP() << "TOKOROYA_LICENCE_STANDIN is not set";
     }
 
-    std::optional<HttpAnswer> search(const std::string& callsign) { return client_.get(requestFor(base_, callsign)); }
+    std::optional<HttpAnswer> search(const std::string& callsign)
+    {
+        return client_.get(requestFor(base_, callsign), {});
+    }
 
     std::string base_;
+    std::stop_source stop_;  // of the fetch a test stops
     WinHttpClient client_{tokoroya::text::utf8ToWide(std::string(licenceUserAgent))};
 };
 
@@ -120,40 +125,43 @@ TEST_F(WinHttpClientTest, ConnectionDroppedMidBodyIsNoAnswer)
 TEST_F(WinHttpClientTest, RefusedConnectionIsNoAnswer)
 {
     const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort());
-    EXPECT_FALSE(client_.get(requestFor(refused, "JA1WHA")));
+    EXPECT_FALSE(client_.get(requestFor(refused, "JA1WHA"), {}));
 }
 
 TEST_F(WinHttpClientTest, UnusableAddressesAreNoAnswer)
 {
-    EXPECT_FALSE(client_.get(L""));
-    EXPECT_FALSE(client_.get(L"ftp://127.0.0.1/x"));
-    EXPECT_FALSE(client_.get(L"not an address"));
+    EXPECT_FALSE(client_.get(L"", {}));
+    EXPECT_FALSE(client_.get(L"ftp://127.0.0.1/x", {}));
+    EXPECT_FALSE(client_.get(L"not an address", {}));
 }
 
-// The stand-in holds this answer for 20 s; cancel() must end the wait long
-// before, so the fetch ends without the page.
-TEST_F(WinHttpClientTest, CancelEndsAFetchInFlight)
+// The stand-in holds this answer for 20 s; the fetch's stop must end the
+// wait long before, so the fetch ends without the page. A stop belongs to
+// its fetch: a get whose stop was requested before never fetches, and the
+// next fetch with a stop of its own goes as usual.
+TEST_F(WinHttpClientTest, AStoppedFetchEndsWithoutAnswerAndTheNextGoesAsUsual)
 {
     std::optional<HttpAnswer> answer{HttpAnswer{}};
-    std::thread fetching([&] { answer = search("JA1WHS"); });
+    std::thread fetching([&] { answer = client_.get(requestFor(base_, "JA1WHS"), stop_.get_token()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    client_.cancel();
+    const auto stopped = std::chrono::steady_clock::now();
+    stop_.request_stop();
     fetching.join();
     EXPECT_FALSE(answer);
-    EXPECT_FALSE(search("JA1WHA")) << "a cancelled client stays cancelled";
-    client_.rearm();
-    EXPECT_TRUE(search("JA1WHA")) << "a rearmed client fetches again";
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
+    EXPECT_FALSE(client_.get(requestFor(base_, "JA1WHA"), stop_.get_token())) << "a stopped fetch never starts";
+    EXPECT_TRUE(search("JA1WHA")) << "the next fetch is not stopped by the last one's stop";
 }
 
 // A client that goes while the fetch it gave up still waits for the server
-// cancels that fetch by closing its request and joins its thread, long
-// before the stand-in would answer (20 s).
+// ends that fetch by closing its request and joins its thread, long before
+// the stand-in would answer (20 s).
 TEST_F(WinHttpClientTest, AClientThatGoesJoinsTheThreadOfAFetchItGaveUp)
 {
     auto client = std::make_unique<WinHttpClient>(tokoroya::text::utf8ToWide(std::string(licenceUserAgent)));
-    std::thread fetching([&] { EXPECT_FALSE(client->get(requestFor(base_, "JA1WHS"))); });
+    std::thread fetching([&] { EXPECT_FALSE(client->get(requestFor(base_, "JA1WHS"), stop_.get_token())); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    client->cancel();
+    stop_.request_stop();
     fetching.join();
     const auto start = std::chrono::steady_clock::now();
     client.reset();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "support/MemoryListSource.h"
 #include "ui/headless/Application.h"
 #include "ui/headless/Form.h"
@@ -52,31 +53,31 @@ TEST_F(HeadlessControlsTest, TypingUpperCasesAndStopsAtTheLengthLimit)
 TEST_F(HeadlessControlsTest, PickerRefusesDatesOutsideItsRangeOrTheCalendar)
 {
     auto picker = form.addDatePicker(*panel, named(L"DateTimePicker1"), L"yyyy/MM/dd");
-    picker->setRange({1950, 1, 1}, {2049, 12, 31});
-    picker->setDate({2000, 6, 15});
+    picker->setRange(std::chrono::year{1950} / 1 / 1, std::chrono::year{2049} / 12 / 31);
+    picker->setDate(std::chrono::year{2000} / 6 / 15);
     int changes = 0;
     picker->onChange = [&] { ++changes; };
 
     struct Case {
-        Date date;
+        std::chrono::year_month_day date;
         bool taken;
     };
     const Case cases[] = {
-        {{1950, 1, 1}, true},   {{2049, 12, 31}, true}, {{1949, 12, 31}, false}, {{2050, 1, 1}, false},
-        {{2024, 2, 29}, true},  {{2023, 2, 29}, false}, {{1900, 2, 29}, false},  {{2000, 2, 29}, true},
-        {{2024, 4, 31}, false}, {{2024, 13, 1}, false}, {{2024, 0, 10}, false},  {{2024, 1, 0}, false},
+        {std::chrono::year{1950} / 1 / 1, true},   {std::chrono::year{2049} / 12 / 31, true}, {std::chrono::year{1949} / 12 / 31, false}, {std::chrono::year{2050} / 1 / 1, false},
+        {std::chrono::year{2024} / 2 / 29, true},  {std::chrono::year{2023} / 2 / 29, false}, {std::chrono::year{1900} / 2 / 29, false},  {std::chrono::year{2000} / 2 / 29, true},
+        {std::chrono::year{2024} / 4 / 31, false}, {std::chrono::year{2024} / 13 / 1, false}, {std::chrono::year{2024} / 0 / 10, false},  {std::chrono::year{2024} / 1 / 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month << "-" << c.date.day);
-        picker->setDate({2000, 6, 15});
+        SCOPED_TRACE(platform::dateText(c.date));
+        picker->setDate(std::chrono::year{2000} / 6 / 15);
         changes = 0;
         EXPECT_EQ(asHeadless(*picker).pick(c.date), c.taken);
-        EXPECT_EQ(picker->date(), c.taken ? c.date : (Date{2000, 6, 15}));
+        EXPECT_EQ(picker->date(), c.taken ? c.date : (std::chrono::year{2000} / 6 / 15));
         EXPECT_EQ(changes, c.taken ? 1 : 0);
 
-        picker->setDate({2000, 6, 15});
+        picker->setDate(std::chrono::year{2000} / 6 / 15);
         picker->setDate(c.date);
-        EXPECT_EQ(picker->date(), c.taken ? c.date : (Date{2000, 6, 15})) << "code is held to the same range";
+        EXPECT_EQ(picker->date(), c.taken ? c.date : (std::chrono::year{2000} / 6 / 15)) << "code is held to the same range";
     }
 }
 

@@ -15,7 +15,7 @@ public:
     bool click(ui::Button& button) override { return asHeadless(button).click(); }
     bool click(ui::CheckBox& box) override { return asHeadless(box).click(); }
     bool type(ui::Edit& edit, const std::wstring& typed) override { return asHeadless(edit).type(typed); }
-    bool pick(ui::DatePicker& picker, ui::Date date) override
+    bool pick(ui::DatePicker& picker, std::chrono::year_month_day date) override
     {
         auto& control = asHeadless(picker);
         const bool reached = control.reachable();

@@ -40,7 +40,7 @@ TEST_F(Win32Window, AnExceptionInAHandlerIsShownAndTheLoopGoesOn)
 TEST_F(Win32Window, AnEscapingObjectThatIsNoExceptionIsShownWithAnEmptyMessage)
 {
     picker->onChange = [] { throw 42; };
-    picker->notifyChanged(Date{2021, 1, 2});
+    picker->notifyChanged(std::chrono::year{2021} / 1 / 2);
     EXPECT_EQ(shownErrors, std::vector<std::string>{""});
 }
 

@@ -37,8 +37,7 @@ constexpr int kTextInset = 3;
 
 class NoService final : public lookup::HttpClient {
 public:
-    std::optional<lookup::HttpAnswer> get(const std::wstring&) override { return std::nullopt; }
-    void cancel() override {}
+    std::optional<lookup::HttpAnswer> get(const std::wstring&, std::stop_token) override { return std::nullopt; }
 };
 
 // Window enumeration callbacks are stdcall in 32-bit Windows, which a

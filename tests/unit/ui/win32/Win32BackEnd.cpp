@@ -59,7 +59,7 @@ public:
 
     // The calendar's choice reaches the program as the change notification
     // the picker sends its parent.
-    bool pick(ui::DatePicker& picker, ui::Date date) override
+    bool pick(ui::DatePicker& picker, std::chrono::year_month_day date) override
     {
         const HWND window = handleOf<Win32DatePicker>(picker);
         if (!reachable(window))
@@ -69,9 +69,9 @@ public:
         change.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
         change.nmhdr.code = DTN_DATETIMECHANGE;
         change.dwFlags = GDT_VALID;
-        change.st.wYear = static_cast<WORD>(date.year);
-        change.st.wMonth = static_cast<WORD>(date.month);
-        change.st.wDay = static_cast<WORD>(date.day);
+        change.st.wYear = static_cast<WORD>(static_cast<int>(date.year()));
+        change.st.wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+        change.st.wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
         SendMessageW(GetParent(window), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
         return true;
     }

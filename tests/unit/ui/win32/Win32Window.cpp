@@ -60,8 +60,8 @@ Win32Window::Win32Window()
     label1 = form->addLabel(*panel1, controlSpec(L"Label1", {12, 15, 70, 13}, L"交信年月日"));
     picker = form->addDatePicker(*panel1, controlSpec(L"DateTimePicker1", {92, 11, 91, 21}, {}, L"交信年月日を指定します"),
                                  L"yyyy/MM/dd");
-    picker->setRange(Date{1950, 1, 1}, Date{2049, 12, 31});
-    picker->setDate(Date{2020, 5, 5});
+    picker->setRange(std::chrono::year{1950} / 1 / 1, std::chrono::year{2049} / 12 / 31);
+    picker->setDate(std::chrono::year{2020} / 5 / 5);
     checkBox2 = form->addCheckBox(*panel1, controlSpec(L"CheckBox2", {189, 14, 32, 17}, L"～"), false, true);
     ControlSpec disabledButton = controlSpec(L"Button1", {331, 9, 108, 30}, L"無線局情報検索", L"住所を取得します");
     disabledButton.enabled = false;

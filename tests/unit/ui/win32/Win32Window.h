@@ -29,11 +29,6 @@ inline std::ostream& operator<<(std::ostream& out, const Bounds& b)
     return out << '(' << b.left << ',' << b.top << ' ' << b.width << 'x' << b.height << ')';
 }
 
-inline std::ostream& operator<<(std::ostream& out, const Date& d)
-{
-    return out << d.year << '-' << d.month << '-' << d.day;
-}
-
 } // namespace tokoroya::ui
 
 namespace tokoroya::ui::win32::test {
