@@ -92,10 +92,14 @@ void TMyThread::park(std::chrono::milliseconds patience)
     changed_.wait_for(lock, patience, [this] { return !busy_; });
 }
 
+// The fetch's stop source is made here, with the hand-over, so that a stop
+// asked for before the worker wakes to take it stops this fetch, and a stop
+// of an earlier fetch does not.
 void TMyThread::start(std::string url)
 {
     {
         std::lock_guard lock(mutex_);
+        fetchStop_ = std::stop_source();
         url_ = std::move(url);
         startRequested_ = true;
     }
@@ -147,12 +151,10 @@ bool TMyThread::waitForHandOver(std::unique_lock<std::mutex>& lock)
 }
 
 // Called and returning with the lock held; the fetch itself runs without
-// it. The fetch's stop source is new, so a stop of an earlier fetch does
-// not stop this one; a termination asked for before Busy was set is kept by
-// the look at it after the run lets go.
+// it. A termination asked for before Busy was set is kept by the look at it
+// after the run lets go.
 void TMyThread::takeFetch(std::unique_lock<std::mutex>& lock)
 {
-    fetchStop_ = std::stop_source();
     result_ = {};
     setBusy(true);
     changed_.wait(lock, [this] { return !startRequested_ || terminateRequested_; });

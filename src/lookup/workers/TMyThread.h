@@ -12,8 +12,8 @@
 // wakes the worker; every change of Busy notifies the wake signal the run
 // waits on, so neither side sleeps through a hand-over.
 //
-// Each fetch has its own stop source, made when the worker takes the
-// hand-over; stopFetch() requests it, and so do park() and termination.
+// Each fetch has its own stop source, made with its hand-over (start());
+// stopFetch() requests it, and so do park() and termination.
 // The client is handed its token and gives the fetch up when it is
 // requested, so a stop never outlives its fetch.
 #include <chrono>

@@ -379,6 +379,28 @@ TEST(TMyThread, AFetchHangingInTheClientEnds)
     }
 }
 
+// ESC or a close that comes after the run handed a row over but before the
+// worker woke to take it stops that row's fetch, not an earlier one's: the
+// fetch would otherwise run to its time limit.
+TEST(TMyThread, AStopAskedBeforeTheWorkerTakesTheHandOverStopsThatFetch)
+{
+    WakeSignal wake;
+    ScriptedClient client({answer("next")});
+    TMyThread worker(1, client, wake);
+    worker.start("u"); // paused: not taken yet
+    worker.stopFetch();
+    worker.resume();
+    ASSERT_TRUE(waitFor(wake, [&] { return worker.busy(); }));
+    worker.acknowledge();
+    ASSERT_TRUE(waitFor(wake, [&] { return !worker.busy(); }));
+    EXPECT_EQ(worker.take().StatusCode, 0);
+
+    const Fetched next = handOver(worker, wake, "v");
+    EXPECT_EQ(next.statusCode, 200);
+    EXPECT_EQ(next.page, "next\r\n");
+    worker.pause();
+}
+
 // A run ended by an exception may leave its worker at any step of a
 // hand-over; parked, the worker is idle and the next run fetches as usual.
 TEST(TMyThread, ParkedAtAnyStepOfAHandOverItServesTheNextRun)
