@@ -242,8 +242,9 @@ public:
         handle_.reset();
     }
 
-    // Any thread: ends the fetch's waits at once and closes its request now,
-    // or when the call in progress returns. Never waits for that call.
+    // The client's waiting thread: ends the fetch's waits at once and
+    // closes its request now, or when the call in progress returns. Never
+    // waits for that call.
     void abandon()
     {
         abandoned_ = true;
@@ -441,17 +442,21 @@ void WinHttpClient::endFetchThread()
 // client's end.
 std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url, std::stop_token stop)
 {
-    if (!session_ || !fetchDone_ || !*openRequest_ || stop.stop_requested())
+    if (!session_ || !stopped_ || !fetchDone_ || !*openRequest_ || stop.stop_requested())
         return std::nullopt;
     const std::optional<UrlParts> origin = splitUrl(url);
     if (!origin)
         return std::nullopt;
     endFetchThread();
     openRequest_->rewind();
+    ResetEvent(stopped_.get());
     ResetEvent(fetchDone_.get());
     answer_.reset();
-    // From here a stop, on whatever thread, closes the request at once.
-    const std::stop_callback giveUp(stop, [this] { openRequest_->abandon(); });
+    // From here a stop, on whatever thread, only wakes the wait below, which
+    // then gives the fetch up: the thread that asks for the stop (the
+    // window's, holding its worker's lock) never touches WinHTTP, and the
+    // request is closed while the fetch's thread waits outside WinHTTP.
+    const std::stop_callback wake(stop, [this] { SetEvent(stopped_.get()); });
     try {
         fetchThread_ = std::thread([this, origin = *origin] {
             answer_ = fetchFollowingRedirects(session_.get(), tlsUsable_, origin, *openRequest_);
@@ -460,7 +465,7 @@ std::optional<HttpAnswer> WinHttpClient::get(const std::wstring& url, std::stop_
     } catch (const std::system_error&) {
         return std::nullopt;
     }
-    const HANDLE events[] = {openRequest_->abandonedEvent(), fetchDone_.get()};
+    const HANDLE events[] = {stopped_.get(), fetchDone_.get()};
     if (WaitForMultipleObjects(2, events, FALSE, kFetchDeadlineMs) == WAIT_OBJECT_0 + 1) {
         fetchThread_.join();
         return std::move(answer_);

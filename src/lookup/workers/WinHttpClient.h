@@ -62,6 +62,7 @@ private:
 
     WinHttpHandle session_;
     bool tlsUsable_ = false; // false when the system cannot be held to TLS 1.2 or later
+    platform::KernelHandle stopped_ = platform::makeEvent(true);   // set by the fetch's stop
     platform::KernelHandle fetchDone_ = platform::makeEvent(true);
     std::unique_ptr<OpenRequest> openRequest_;
     std::optional<HttpAnswer> answer_; // written by the fetch's thread before fetchDone_
