@@ -34,6 +34,7 @@ struct DecisionCase {
     Filters filters;
     RowKind kind;
     std::uint16_t flagWord;
+    bool placeFromNotes = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const DecisionCase& c) { return out << c.name; }
@@ -126,6 +127,20 @@ const DecisionCase kDecisionCases[] = {
     {"CodeBeyondSampleIgnored", {"JA1ABC", std::string(6, ' ') + "1", "", "", ""}, kInitial, Checked,
      0x0003},
     {"CodeWithinSample", {"JA1ABC", std::string(5, ' ') + "1", "", "", ""}, kInitial, Shown, 0x0002},
+    // A portable Japanese contact with neither QTH nor Code is listed when its
+    // remarks note where it was, like one with a Code; its place then comes
+    // from the notes. Plain calls stay as they are.
+    {"PortableWithNote", {"JA1ABC/1", "", "", "JCC#1002", ""}, kInitial, Shown, 0x000B, true},
+    {"PortableWithNoteInRemarks2", {"JA1ABC/P", "", "", "", "千葉県市川市移動"}, kInitial, Shown, 0x000B, true},
+    {"PortableWithNoteUnderShowAll", {"JA1ABC/1", "", "", "JCC#1002", ""}, kShowAll, Shown, 0x001B, true},
+    {"PortableWithNoteNoPortableFilter", {"JA1ABC/1", "", "", "JCC#1002", ""}, kNoPortableFilter, Skipped, 0,
+     false},
+    {"PortableWithoutNote", {"JA1ABC/1", "", "", "QSL via bureau", ""}, kInitial, Skipped, 0, false},
+    {"PortableWithoutNoteUnderShowAll", {"JA1ABC/1", "", "", "", ""}, kShowAll, Shown, 0x001B, false},
+    {"PortableWithCodeAndNote", {"JA1ABC/1", "101001", "", "JCC#1002", ""}, kInitial, Shown, 0x000A, false},
+    {"PortableWithQthAndNote", {"JA1ABC/1", "", "東京都", "JCC#1002", ""}, kShowAll, Shown, 0x0019, false},
+    {"ForeignWithNote", {"W1AW/P", "", "", "JCC#1002", ""}, kInitial, Skipped, 0, false},
+    {"PlainWithNote", {"JA1ABC", "", "", "JCC#1002", ""}, kInitial, Checked, 0x0003, false},
 };
 
 class DecideContact : public testing::TestWithParam<DecisionCase> {};
@@ -142,6 +157,7 @@ TEST_P(DecideContact, GivesRowKindAndFlagWord)
     const ContactDecision decision = decideContact({call, code, qth, remarks1, remarks2}, c.filters.toListing());
 
     EXPECT_EQ(decision.kind, c.kind);
+    EXPECT_EQ(decision.placeFromNotes, c.placeFromNotes);
     if (c.kind != RowKind::Skipped) {
         EXPECT_EQ(decision.flagWord, c.flagWord) << std::hex << decision.flagWord;
     }
@@ -181,56 +197,6 @@ TEST_P(MarkContact, SetsTheThreeMarks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkContact, testing::ValuesIn(kMarksCases), caseName<MarksCase>);
-
-struct NotedCase {
-    const char* name;
-    Contact contact;
-    Filters filters;
-    RowKind kind;
-    std::uint16_t flagWord;
-    bool placeFromNotes;
-};
-
-std::ostream& operator<<(std::ostream& out, const NotedCase& c) { return out << c.name; }
-
-// A portable Japanese contact with neither QTH nor Code is listed when its
-// remarks note where it was, like one with a Code; its place then comes
-// from the notes. Plain calls stay as they are.
-const NotedCase kNotedCases[] = {
-    {"PortableWithNote", {"JA1ABC/1", "", "", "JCC#1002", ""}, kInitial, Shown, 0x000B, true},
-    {"PortableWithNoteInRemarks2", {"JA1ABC/P", "", "", "", "千葉県市川市移動"}, kInitial, Shown, 0x000B, true},
-    {"PortableWithNoteUnderShowAll", {"JA1ABC/1", "", "", "JCC#1002", ""}, kShowAll, Shown, 0x001B, true},
-    {"PortableWithNoteNoPortableFilter", {"JA1ABC/1", "", "", "JCC#1002", ""}, kNoPortableFilter, Skipped, 0,
-     false},
-    {"PortableWithoutNote", {"JA1ABC/1", "", "", "QSL via bureau", ""}, kInitial, Skipped, 0, false},
-    {"PortableWithoutNoteUnderShowAll", {"JA1ABC/1", "", "", "", ""}, kShowAll, Shown, 0x001B, false},
-    {"PortableWithCodeAndNote", {"JA1ABC/1", "101001", "", "JCC#1002", ""}, kInitial, Shown, 0x000A, false},
-    {"PortableWithQthAndNote", {"JA1ABC/1", "", "東京都", "JCC#1002", ""}, kShowAll, Shown, 0x0019, false},
-    {"ForeignWithNote", {"W1AW/P", "", "", "JCC#1002", ""}, kInitial, Skipped, 0, false},
-    {"PlainWithNote", {"JA1ABC", "", "", "JCC#1002", ""}, kInitial, Checked, 0x0003, false},
-};
-
-class DecideNotedContact : public testing::TestWithParam<NotedCase> {};
-
-TEST_P(DecideNotedContact, ListsPortablePlacesFromNotes)
-{
-    const NotedCase& c = GetParam();
-    const std::string call = text::utf8ToSjis(c.contact.call);
-    const std::string code = text::utf8ToSjis(c.contact.code);
-    const std::string qth = text::utf8ToSjis(c.contact.qth);
-    const std::string remarks1 = text::utf8ToSjis(c.contact.remarks1);
-    const std::string remarks2 = text::utf8ToSjis(c.contact.remarks2);
-
-    const ContactDecision decision = decideContact({call, code, qth, remarks1, remarks2}, c.filters.toListing());
-
-    EXPECT_EQ(decision.kind, c.kind);
-    EXPECT_EQ(decision.placeFromNotes, c.placeFromNotes);
-    if (c.kind != RowKind::Skipped) {
-        EXPECT_EQ(decision.flagWord, c.flagWord) << std::hex << decision.flagWord;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, DecideNotedContact, testing::ValuesIn(kNotedCases), caseName<NotedCase>);
 
 TEST(ContactSamples, CutBeforeTrimming)
 {
