@@ -18,7 +18,7 @@ using loglib::LogSession;
 class CodeResolution : private places::PlaceMaster {
 public:
     CodeResolution(LogSession& session, const ResolutionRequest& request, rows::ContactRows& rows,
-                   rows::Counters& counters, rows::OperationHost& host)
+                   rows::Counters& counters, host::OperationHost& host)
         : session_(session), request_(request), rows_(rows), counters_(counters), host_(host)
     {
     }
@@ -212,7 +212,7 @@ private:
     const ResolutionRequest& request_;
     rows::ContactRows& rows_;
     rows::Counters& counters_;
-    rows::OperationHost& host_;
+    host::OperationHost& host_;
     bool codeFound_ = false;
     // The progress line's first figure: checked rows among those resolved.
     int checkedSoFar_ = 0;
@@ -226,7 +226,7 @@ std::wstring finalStatus(const rows::Counters& counters, int checkedRows, const 
            + std::to_wstring(request.busyCount) + L" ≫";
 }
 
-ResolutionResult failed(rows::OperationHost& host, std::wstring_view message)
+ResolutionResult failed(host::OperationHost& host, std::wstring_view message)
 {
     host.showStatus(std::wstring(message));
     return {ResolutionEnd::Failed, false};
@@ -235,7 +235,7 @@ ResolutionResult failed(rows::OperationHost& host, std::wstring_view message)
 } // namespace
 
 ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const ResolutionRequest& request,
-                                      rows::ContactRows& rows, rows::Counters& counters, rows::OperationHost& host)
+                                      rows::ContactRows& rows, rows::Counters& counters, host::OperationHost& host)
 {
     if (host.closeRequested())
         return {ResolutionEnd::Closing, false};

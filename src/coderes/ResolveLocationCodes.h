@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/OperationHost.h"
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
@@ -30,6 +31,6 @@ struct ResolutionResult {
 };
 
 ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const ResolutionRequest& request,
-                                      rows::ContactRows& rows, rows::Counters& counters, rows::OperationHost& host);
+                                      rows::ContactRows& rows, rows::Counters& counters, host::OperationHost& host);
 
 } // namespace tokoroya::coderes

@@ -32,7 +32,7 @@ Period periodOf(const ListingRequest& request)
 class ContactListing {
 public:
     ContactListing(const ListingRequest& request, rows::ContactRows& rows, rows::Counters& counters,
-                   rows::OperationHost& host)
+                   host::OperationHost& host)
         : request_(request), rows_(rows), counters_(counters), host_(host)
     {
     }
@@ -47,7 +47,7 @@ private:
     const ListingRequest& request_;
     rows::ContactRows& rows_;
     rows::Counters& counters_;
-    rows::OperationHost& host_;
+    host::OperationHost& host_;
     std::unique_ptr<loglib::LogRecordBuffer> record_ = std::make_unique<loglib::LogRecordBuffer>();
 };
 
@@ -112,7 +112,7 @@ void ContactListing::showProgress()
                      + std::to_wstring(counters_.listedCount) + L"／" + std::to_wstring(counters_.periodCount));
 }
 
-bool libraryUsable(const loglib::LogLibrary& library, rows::OperationHost& host)
+bool libraryUsable(const loglib::LogLibrary& library, host::OperationHost& host)
 {
     if (!library.bound()) {
         host.showStatus(std::wstring(loglib::message::kLibraryUnusable));
@@ -128,7 +128,7 @@ bool libraryUsable(const loglib::LogLibrary& library, rows::OperationHost& host)
 } // namespace
 
 ListingEnd listContacts(const loglib::LogLibrary& library, const ListingRequest& request, rows::ContactRows& rows,
-                        rows::Counters& counters, rows::OperationHost& host)
+                        rows::Counters& counters, host::OperationHost& host)
 {
     if (!libraryUsable(library, host))
         return ListingEnd::NotStarted;

@@ -6,6 +6,7 @@
 
 #include "listing/ContactDecision.h"
 #include "listing/Period.h"
+#include "host/OperationHost.h"
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
@@ -31,6 +32,6 @@ enum class ListingEnd {
 // counters and the status line as it goes. The caller disables Button2
 // before and, on Listed, sets Button1 by listedCount after.
 ListingEnd listContacts(const loglib::LogLibrary& library, const ListingRequest& request, rows::ContactRows& rows,
-                        rows::Counters& counters, rows::OperationHost& host);
+                        rows::Counters& counters, host::OperationHost& host);
 
 } // namespace tokoroya::listing

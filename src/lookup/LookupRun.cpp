@@ -53,7 +53,7 @@ private:
 class LookupRun {
 public:
     LookupRun(const LookupSettings& settings, rows::ContactRows& rows, rows::Counters& counters,
-              const FetchWorkers& workers, LookupHost& host)
+              const FetchWorkers& workers, host::OperationHost& host)
         : settings_(settings), rows_(rows), counters_(counters), workers_(workers), host_(host),
           keptFile_(settings.programFolder)
     {
@@ -63,7 +63,7 @@ public:
     {
         kept_ = keptFile_.load(settings_.today);
         rowCount_ = rows_.size();
-        for (TMyThread* worker : workers_)
+        for (TMyThread* worker : workers_.threads)
             worker->resume();
         result_.end = lookUpRows();
         finishRowLoop();
@@ -83,7 +83,7 @@ private:
     {
         for (int group = 0; group < rowCount_; group += kWorkerCount) {
             for (int slot = 0; slot < kWorkerCount && group + slot < rowCount_; ++slot) {
-                const LookupEnd end = lookUpRow(group + slot, *workers_[static_cast<std::size_t>(slot)]);
+                const LookupEnd end = lookUpRow(group + slot, *workers_.threads[static_cast<std::size_t>(slot)]);
                 if (end != LookupEnd::AllRows)
                     return end;
             }
@@ -246,7 +246,7 @@ private:
                 return false;
             if (!condition())
                 break;
-            host_.waitForWorkers(kPumpInterval);
+            host_.waitForSignalOrMessage(workers_.busyChanged, kPumpInterval);
         }
         return true;
     }
@@ -256,12 +256,12 @@ private:
     // page is discarded. Then the workers wait at their gates again.
     void finishRowLoop()
     {
-        for (TMyThread* worker : workers_) {
+        for (TMyThread* worker : workers_.threads) {
             while (worker->busy()) {
                 if (host_.closeRequested())
                     worker->stopFetch();
                 host_.processMessages();
-                host_.waitForWorkers(kPumpInterval);
+                host_.waitForSignalOrMessage(workers_.busyChanged, kPumpInterval);
             }
             worker->pause();
         }
@@ -271,7 +271,7 @@ private:
     rows::ContactRows& rows_;
     rows::Counters& counters_;
     const FetchWorkers& workers_;
-    LookupHost& host_;
+    host::OperationHost& host_;
     int rowCount_ = 0;
     // The progress line's first figure: rows of this run with a clear address.
     int clearAddresses_ = 0;
@@ -284,7 +284,7 @@ private:
 } // namespace
 
 LookupResult lookUpRows(const LookupSettings& settings, rows::ContactRows& rows, rows::Counters& counters,
-                        const FetchWorkers& workers, LookupHost& host)
+                        const FetchWorkers& workers, host::OperationHost& host)
 {
     return LookupRun(settings, rows, counters, workers, host).run();
 }

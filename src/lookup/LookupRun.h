@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "host/OperationHost.h"
 #include "lookup/KeptAnswers.h"
+#include "platform/WakeSignal.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
 
@@ -17,18 +19,11 @@ class TMyThread;
 
 inline constexpr int kWorkerCount = 5;
 
-// The five fetch workers, TMyThread1 to TMyThread5.
-using FetchWorkers = std::array<TMyThread*, kWorkerCount>;
-
-// What the run needs of the window besides the status line and the pump.
-class LookupHost : public rows::OperationHost {
-public:
-    // The ESC key was pressed since the run started.
-    virtual bool abortRequested() const = 0;
-    // Returns when a worker signals, a message arrives or `timeout` passed.
-    virtual void waitForWorkers(std::chrono::milliseconds timeout) = 0;
-    // Rows done so far, of all rows.
-    virtual void showProgress(int done, int total) = 0;
+// The five fetch workers, TMyThread1 to TMyThread5, and the signal each of
+// them notifies whenever its Busy changes.
+struct FetchWorkers {
+    std::array<TMyThread*, kWorkerCount> threads;
+    platform::WakeSignal& busyChanged;
 };
 
 enum class LookupEnd {
@@ -58,6 +53,6 @@ struct LookupSettings {
 // a request; every address and "no record" received is kept, and the kept
 // answers are written back when the loop ends, however it ends.
 LookupResult lookUpRows(const LookupSettings& settings, rows::ContactRows& rows, rows::Counters& counters,
-                        const FetchWorkers& workers, LookupHost& host);
+                        const FetchWorkers& workers, host::OperationHost& host);
 
 } // namespace tokoroya::lookup

@@ -1,6 +1,5 @@
 #pragma once
-// The three figures that head every counting status line, and the one
-// interface through which a long operation talks to the window it runs in.
+// The three figures that head every counting status line.
 #include <cstdint>
 #include <string>
 
@@ -30,25 +29,6 @@ public:
 
 private:
     const ContactRows* rows_;
-};
-
-// What a listing, lookup run, code resolution or write-back needs of the
-// window while it works.
-class OperationHost {
-public:
-    virtual ~OperationHost() = default;
-    // Replaces the status line.
-    virtual void showStatus(const std::wstring& text) = 0;
-    // Replaces the status line with how far a running operation has come.
-    // The window may paint such texts at its own pace, as long as the last
-    // one is painted before the next showStatus; a host that paints every
-    // text may leave this as it is.
-    virtual void showProgressText(const std::wstring& text) { showStatus(text); }
-    // One pass over the window's pending messages (repaint and input).
-    virtual void processMessages() = 0;
-    // The window was asked to close: stop calling the log library, close
-    // what was opened and return.
-    virtual bool closeRequested() const = 0;
 };
 
 } // namespace tokoroya::rows

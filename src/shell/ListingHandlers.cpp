@@ -4,7 +4,6 @@
 #include "listing/Listing.h"
 #include "rows/ContactRow.h"
 #include "shell/TForm1.h"
-#include "shell/WindowHost.h"
 
 namespace tokoroya::shell {
 namespace {
@@ -40,8 +39,7 @@ void TForm1::listContacts()
                     .codeEmpty = CheckBox5->checked(),
                     .portableQthEmpty = CheckBox6->checked()},
     };
-    WindowHost host(windowLink());
-    const listing::ListingEnd end = listing::listContacts(logLibrary, request, rows_, counters, host);
+    const listing::ListingEnd end = listing::listContacts(logLibrary, request, rows_, counters, *this);
     if (end == listing::ListingEnd::Listed)
         Button1->setEnabled(counters.listedCount > 0);
 }

@@ -1,33 +1,12 @@
 // "無線局情報検索": the lookup run over every row, then the code resolution
 // of what it found.
-#include <utility>
-
 #include "coderes/ResolveLocationCodes.h"
 #include "lookup/LookupRun.h"
 #include "lookup/workers/TMyThread.h"
 #include "platform/Clock.h"
 #include "shell/TForm1.h"
-#include "shell/WindowHost.h"
 
 namespace tokoroya::shell {
-namespace {
-
-class LookupWindow final : public HostOf<lookup::LookupHost> {
-public:
-    LookupWindow(WindowLink link, platform::WakeSignal& signal) : HostOf(std::move(link)), workerSignal_(signal) {}
-
-    bool abortRequested() const override { return link_.abortAsked(); }
-    void waitForWorkers(std::chrono::milliseconds timeout) override
-    {
-        link_.application.waitForSignalOrMessage(workerSignal_, timeout);
-    }
-    void showProgress(int done, int total) override { link_.application.setProgress(done, total); }
-
-private:
-    platform::WakeSignal& workerSignal_;
-};
-
-} // namespace
 
 // Shift held while clicking asks every callsign again, whatever answers
 // are kept.
@@ -43,17 +22,16 @@ void TForm1::lookUpAndResolve(bool askAfresh)
     Button2->setEnabled(false);
     application_.clearProgress();
 
-    lookup::FetchWorkers fetchWorkers{};
+    lookup::FetchWorkers fetchWorkers{.threads = {}, .busyChanged = workerSignal};
     for (std::size_t k = 0; k < workers.size(); ++k)
-        fetchWorkers[k] = workers[k].get();
+        fetchWorkers.threads[k] = workers[k].get();
     const lookup::LookupSettings settings{
         .baseUrl = licenceBaseUrl,
         .programFolder = programFolder,
         .today = platform::todayLocal(),
         .askAfresh = askAfresh,
     };
-    LookupWindow host(windowLink(), workerSignal);
-    const lookup::LookupResult result = lookup::lookUpRows(settings, rows_, counters, fetchWorkers, host);
+    const lookup::LookupResult result = lookup::lookUpRows(settings, rows_, counters, fetchWorkers, *this);
     switch (result.end) {
     case lookup::LookupEnd::AllRows:
     case lookup::LookupEnd::Aborted:
@@ -79,8 +57,8 @@ void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busy
         .noLicenceCount = noLicenceCount,
         .busyCount = busyCount,
     };
-    WindowHost host(windowLink());
-    const coderes::ResolutionResult result = coderes::resolveLocationCodes(logLibrary, request, rows_, counters, host);
+    const coderes::ResolutionResult result =
+        coderes::resolveLocationCodes(logLibrary, request, rows_, counters, *this);
     switch (result.end) {
     case coderes::ResolutionEnd::Finished:
         application_.clearProgress();

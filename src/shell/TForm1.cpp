@@ -15,7 +15,6 @@
 #include "shell/ControlIds.h"
 #include "shell/RowsView.h"
 #include "shell/UnknownException.h"
-#include "shell/WindowHost.h"
 #include "text/Codec.h"
 #include "writeback/LogBackup.h"
 
@@ -311,16 +310,28 @@ void TForm1::FormClose()
 
 void TForm1::showStatus(const std::wstring& text) { status_.show(text); }
 
-WindowLink TForm1::windowLink()
+void TForm1::showProgressText(const std::wstring& text) { status_.showProgress(text); }
+
+void TForm1::showProgress(int done, int total) { application_.setProgress(done, total); }
+
+void TForm1::processMessages()
 {
-    return {
-        .application = application_,
-        .showStatus = [this](const std::wstring& text) { showStatus(text); },
-        .showProgressText = [this](const std::wstring& text) { status_.showProgress(text); },
-        .paintDueProgress = [this] { status_.paintIfDue(); },
-        .closeAsked = [this] { return gate_.closeRequested(); },
-        .abortAsked = [this] { return gate_.abortRequested(); },
-    };
+    status_.paintIfDue();
+    application_.processMessages();
+}
+
+void TForm1::waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout)
+{
+    application_.waitForSignalOrMessage(signal, timeout);
+}
+
+bool TForm1::abortRequested() const { return gate_.abortRequested(); }
+
+bool TForm1::closeRequested() const { return gate_.closeRequested(); }
+
+host::QslReplacement TForm1::qslReplacement() const
+{
+    return {CheckBox8->checked(), text::wideToSjis(Edit1->text()), text::wideToSjis(Edit2->text())};
 }
 
 // --- what an operation changes in the window ------------------------------

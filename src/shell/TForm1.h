@@ -2,15 +2,16 @@
 // The main window: every control, the program-wide state and every handler.
 // Only the handlers are public, for the events that call them; the controls
 // and the state stay inside. The handlers read their inputs from the controls
-// and hand them, with the rows and a narrow view of the window (plain values
-// and small callables), to the operations of listing/, lookup/, coderes/ and
-// writeback/.
+// and hand them, with the rows and the window as an operation host, to the
+// operations of listing/, lookup/, coderes/ and writeback/.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "host/OperationHost.h"
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
@@ -31,7 +32,6 @@ class FormProbe;
 namespace tokoroya::shell {
 
 class RowsView;
-struct WindowLink;
 
 // Makes the HTTP client of one fetch worker (1 to 5), sending `userAgent`
 // with every request. The window decides the user agent, so all five clients
@@ -39,7 +39,7 @@ struct WindowLink;
 using HttpClientFactory =
     std::function<std::unique_ptr<lookup::HttpClient>(int workerNumber, const std::wstring& userAgent)>;
 
-class TForm1 {
+class TForm1 final : private host::OperationHost {
 public:
     // Builds the window and its controls, primes the date pickers and creates
     // the five fetch workers paused. `FormCreate` follows separately.
@@ -87,10 +87,22 @@ private:
     // for. Returns false when the request was refused or deferred.
     bool runOperation(Operation operation, const std::function<void()>& body);
     void runGuarded(Operation operation, const std::function<void()>& body);
-    // What an operation's host may reach of the window.
-    WindowLink windowLink();
+
+    // --- the window as the running operation sees it --------------------
     // Every status message replaces the previous one.
-    void showStatus(const std::wstring& text);
+    void showStatus(const std::wstring& text) override;
+    void showProgressText(const std::wstring& text) override;
+    void showProgress(int done, int total) override;
+    // Every pump is also a turn for a progress text kept back, so a run
+    // that waits long on one contact still shows where it stands.
+    void processMessages() override;
+    void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override;
+    bool abortRequested() const override;
+    bool closeRequested() const override;
+    // Read afresh on every call: the user may change the letters while the
+    // write-back runs.
+    host::QslReplacement qslReplacement() const override;
+
     void buildControls();
     void bindEvents();
     void primeDatePickers();

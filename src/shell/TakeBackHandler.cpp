@@ -2,20 +2,9 @@
 // back what they held before; the list is listed again afterwards.
 #include "shell/ConfirmationBox.h"
 #include "shell/TForm1.h"
-#include "shell/WindowHost.h"
 #include "writeback/TakeBack.h"
 
 namespace tokoroya::shell {
-namespace {
-
-class TakeBackWindow final : public LogChangeWindow<writeback::TakeBackHost> {
-public:
-    using LogChangeWindow::LogChangeWindow;
-
-    bool abortRequested() const override { return link_.abortAsked(); }
-};
-
-} // namespace
 
 void TForm1::Button4Click()
 {
@@ -42,9 +31,8 @@ void TForm1::takeBack()
         return;
 
     application_.clearProgress();
-    TakeBackWindow host(windowLink());
     const writeback::TakeBackResult result =
-        writeback::takeBack(logLibrary, programFolder, offer->writeBack, counters, host);
+        writeback::takeBack(logLibrary, programFolder, offer->writeBack, counters, *this);
     refreshTakeBack();
     if (result.end == writeback::TakeBackEnd::Closing) {
         application_.clearProgress();

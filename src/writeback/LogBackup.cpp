@@ -8,6 +8,7 @@
 
 #include "loglib/LogSession.h"
 #include "platform/Files.h"
+#include "platform/WakeSignal.h"
 
 namespace tokoroya::writeback {
 namespace {
@@ -50,7 +51,7 @@ int percentOf(const files::CopyProgress& progress)
 
 // Runs the copy on a thread of its own and serves the window meanwhile:
 // the status line and the task-bar button show how far it is.
-files::CopyEnd copyWhileServingWindow(const std::string& source, const std::string& target, LogChangeHost& host,
+files::CopyEnd copyWhileServingWindow(const std::string& source, const std::string& target, host::OperationHost& host,
                                       const std::function<bool()>& stopAsked)
 {
     files::CopyProgress progress;
@@ -146,7 +147,7 @@ std::vector<std::string> copiesToRemove(const std::vector<std::string>& copiesMa
     return older;
 }
 
-Backup backUpLog(std::string_view programFolder, const LocalTime& now, LogChangeHost& host,
+Backup backUpLog(std::string_view programFolder, const LocalTime& now, host::OperationHost& host,
                  const std::function<bool()>& stopAsked)
 {
     const std::string log = std::string(programFolder) + std::string(loglib::kLogFile);

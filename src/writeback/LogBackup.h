@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/OperationHost.h"
 #include "writeback/LocalTime.h"
-#include "writeback/LogChangeHost.h"
 #include "writeback/Messages.h"  // its status lines
 
 namespace tokoroya::writeback {
@@ -61,7 +61,7 @@ struct Backup {
 // copy could not be written whole (no rights, disk full); Stopped when the
 // window was asked to close or `stopAsked` answered true meanwhile. No
 // partial copy is left behind then.
-Backup backUpLog(std::string_view programFolder, const LocalTime& now, LogChangeHost& host,
+Backup backUpLog(std::string_view programFolder, const LocalTime& now, host::OperationHost& host,
                  const std::function<bool()>& stopAsked);
 
 // After a run that changed the log: removes what the rotation chooses among

@@ -12,7 +12,7 @@ std::wstring count(int n) { return std::to_wstring(n); }
 
 // The rows whose QSL field the write-back would change: the replacement
 // applies to the address as listed and the QSL as listed.
-bool qslChanges(const rows::ContactRow& row, const QslReplacement& replacement)
+bool qslChanges(const rows::ContactRow& row, const host::QslReplacement& replacement)
 {
     const auto replaced = replacedQsl(replacement, row.licenceAddress(), row.log.qsl);
     return replaced && *replaced != row.log.qsl;
@@ -79,7 +79,7 @@ std::wstring takeBackStoppedStatus(const std::wstring& counts, int putBack)
     return counts + L"  【 元に戻す中止  件数 " + count(putBack) + L" 】  （ もう一度押すと残りを戻します ）";
 }
 
-WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const QslReplacement& replacement)
+WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const host::QslReplacement& replacement)
 {
     WriteBackPlan plan;
     plan.qslFrom = text::sjisToWide(replacement.from);

@@ -91,7 +91,7 @@ struct WriteBackPlan {
     int busyRows = 0;   // checked rows that met a busy service: unchecked, not written
 };
 
-WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const QslReplacement& replacement);
+WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const host::QslReplacement& replacement);
 
 // "ログを更新しますか？", then what OK will do.
 std::wstring writeBackQuestion(const WriteBackPlan& plan);

@@ -41,7 +41,7 @@ bool putFields(unsigned char* image, const ChangedFields& fields)
 class TakeBack {
 public:
     TakeBack(WriteJournal& journal, const WriteBackToTakeBack& plan, const std::string& copy,
-             loglib::LogSession& log, const rows::Counters& counters, TakeBackHost& host)
+             loglib::LogSession& log, const rows::Counters& counters, host::OperationHost& host)
         : journal_(journal), plan_(plan), copy_(copy), record_(log), counters_(counters), host_(host)
     {
     }
@@ -129,7 +129,7 @@ private:
     const std::string& copy_;
     RecordUpdate record_;
     const rows::Counters& counters_;
-    TakeBackHost& host_;
+    host::OperationHost& host_;
     TakeBackResult result_;
 };
 
@@ -167,7 +167,7 @@ std::wstring takeBackQuestion(const TakeBackOffer& offer)
 }
 
 TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& folder, int writeBack,
-                        const rows::Counters& counters, TakeBackHost& host)
+                        const rows::Counters& counters, host::OperationHost& host)
 {
     if (!library.bound() || !loglib::pathInFolder(folder, loglib::kDatabaseName))
         return failed(kLogNotOpenedStatus);

@@ -15,19 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/OperationHost.h"
 #include "loglib/LogLibrary.h"
 #include "rows/Counters.h"
 #include "writeback/JournalHistory.h"
-#include "writeback/LogChangeHost.h"
 #include "writeback/Messages.h"  // its status lines
 
 namespace tokoroya::writeback {
-
-class TakeBackHost : public LogChangeHost {
-public:
-    // ESC was pressed since the take-back began.
-    virtual bool abortRequested() const = 0;
-};
 
 // What the confirmation box names.
 struct TakeBackOffer {
@@ -63,7 +57,7 @@ struct TakeBackResult {
 // `folder`. Progress goes to the status line; the final line is
 // takeBackStatus's, shown by the caller once the list is listed again.
 TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& folder, int writeBack,
-                        const rows::Counters& counters, TakeBackHost& host);
+                        const rows::Counters& counters, host::OperationHost& host);
 
 // The status line after a take-back, with the counters as they stand then.
 std::wstring takeBackStatus(const TakeBackResult& result, const rows::Counters& counters);

@@ -21,7 +21,7 @@ enum class RowEnd { PassedOver, ReachedUpdate, NotJournaled };
 class WriteBack {
 public:
     WriteBack(WriteJournal& journal, const std::string& copy, loglib::LogSession& log, rows::ContactRows& rows,
-              const rows::Counters& counters, WriteBackHost& host)
+              const rows::Counters& counters, host::OperationHost& host)
         : journal_(journal),
           number_(nextWriteBackNumber(journal.entries())),
           copy_(copy),
@@ -131,7 +131,7 @@ private:
     RecordUpdate record_;
     rows::ContactRows& rows_;
     const rows::Counters& counters_;
-    WriteBackHost& host_;
+    host::OperationHost& host_;
     std::int32_t writtenCount_ = 0;
     std::int32_t unchangedCount_ = 0;
 };
@@ -149,7 +149,7 @@ bool anyRowChecked(const rows::ContactRows& rows)
 // checked, so that nothing can be written.
 WriteBackEnd openAndWrite(const loglib::LogLibrary& library, const std::string& folder, WriteJournal* journal,
                           const std::string& copy, rows::ContactRows& rows, const rows::Counters& counters,
-                          WriteBackHost& host)
+                          host::OperationHost& host)
 {
     auto log = loglib::LogSession::open(library.api(), folder);
     if (!log) {
@@ -175,7 +175,7 @@ WriteBackEnd openAndWrite(const loglib::LogLibrary& library, const std::string& 
 } // namespace
 
 WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::string& folder,
-                              rows::ContactRows& rows, const rows::Counters& counters, WriteBackHost& host)
+                              rows::ContactRows& rows, const rows::Counters& counters, host::OperationHost& host)
 {
     // A folder too long for the library's path buffer cannot be opened.
     if (!library.bound() || !loglib::pathInFolder(folder, loglib::kDatabaseName)) {

@@ -5,19 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/OperationHost.h"
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
-#include "writeback/LogChangeHost.h"
 #include "writeback/WriteBackRules.h"
 
 namespace tokoroya::writeback {
-
-class WriteBackHost : public LogChangeHost {
-public:
-    // "QSL置換", Edit1 and Edit2 as they stand now; read afresh for every row.
-    virtual QslReplacement qslReplacement() const = 0;
-};
 
 enum class WriteBackEnd {
     Finished,       // every checked row was tried; the final status line is shown
@@ -37,6 +31,6 @@ enum class WriteBackEnd {
 // would stay as it is is not written. A run that changes nothing leaves no
 // copy behind and rotates none away.
 WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::string& folder,
-                              rows::ContactRows& rows, const rows::Counters& counters, WriteBackHost& host);
+                              rows::ContactRows& rows, const rows::Counters& counters, host::OperationHost& host);
 
 } // namespace tokoroya::writeback

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/OperationHost.h"
 #include "loglib/LogRecord.h"
 
 namespace tokoroya::writeback {
@@ -32,19 +33,13 @@ std::string_view textToWrite(std::string_view newText, std::string_view oldText)
 std::string_view codeToWrite(std::string_view newCode, std::string_view oldCode, bool qthChanged);
 
 // The QSL letter replacement for stations without a licence record.
-struct QslReplacement {
-    bool enabled = false;  // "QSL置換" is checked
-    std::string from;      // Shift-JIS; the letter looked for
-    std::string to;        // Shift-JIS; what takes its place
-};
-
 // The new QSL text, or nullopt when the field stays as it is. It is made
 // only when the replacement is enabled, the new QTH (as cut for the record)
 // is "【免許情報なし】" and the letters and the old QSL are all non-empty;
 // every byte of the old text equal to `from` becomes `to`. A result that
 // does not fit the field (more than 5 bytes) is not written: the old text
 // stays.
-std::optional<std::string> replacedQsl(const QslReplacement& replacement, std::string_view newQth,
+std::optional<std::string> replacedQsl(const host::QslReplacement& replacement, std::string_view newQth,
                                        std::string_view oldQsl);
 
 } // namespace tokoroya::writeback

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/NoWindow.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 #include "writeback/LogBackup.h"
@@ -54,15 +55,11 @@ std::vector<std::string> namesIn(const fs::path& folder)
 
 // The window as the copy sees it: it records what the copy showed and how
 // often it let the window handle its messages.
-class RecordingHost final : public LogChangeHost {
+class RecordingHost final : public test::NoWindow {
 public:
     void showStatus(const std::wstring& text) override { statuses.push_back(text); }
     void processMessages() override { ++pumps; }
     bool closeRequested() const override { return closing; }
-    void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override
-    {
-        signal.waitFor(timeout);
-    }
     void showProgress(int done, int total) override { lastProgress = {done, total}; }
 
     std::vector<std::wstring> statuses;

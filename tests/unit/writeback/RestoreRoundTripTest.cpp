@@ -16,6 +16,7 @@
 #include "loglib/Blocks.h"
 #include "loglib/LogLibrary.h"
 #include "loglib/LogRecord.h"
+#include "support/NoWindow.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 #include "writeback/LogBackup.h"
@@ -63,19 +64,6 @@ std::set<int> changedRecords(const std::map<int, std::string>& before, const std
     }
     return changed;
 }
-
-// The copy runs without a window to serve.
-class NoWindow final : public LogChangeHost {
-public:
-    void showStatus(const std::wstring&) override {}
-    void processMessages() override {}
-    bool closeRequested() const override { return false; }
-    void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override
-    {
-        signal.waitFor(timeout);
-    }
-    void showProgress(int, int) override {}
-};
 
 // Writes QTH and Code of one record through the library as the write-back
 // does, and notes it in the journal.
@@ -139,7 +127,7 @@ TEST(BackupRestore, PuttingTheBackupBackGivesTheLogByteForByteAndTheJournalNames
     const std::string dumpBefore = hamlogtool("dump-log " + dir);
     ASSERT_GT(dumpLines(dumpBefore).size(), 3u);
 
-    NoWindow host;
+    test::NoWindow host;
     const Backup backup = backUpLog(folder.folderWithSeparator(), localTimeNow(), host, [] { return false; });
     ASSERT_EQ(backup.end, BackupEnd::Made);
 

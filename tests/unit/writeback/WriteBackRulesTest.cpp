@@ -121,10 +121,10 @@ TEST(ReplacedQsl, ReplacesEveryLetterWhenAllConditionsHold)
 {
     const std::string marker = sjis("【免許情報なし】");
     const std::string fullWidthN = sjis("Ｎ");
-    const QslReplacement on{true, "J", "N"};
-    const QslReplacement wide{true, "J", fullWidthN};
+    const host::QslReplacement on{true, "J", "N"};
+    const host::QslReplacement wide{true, "J", fullWidthN};
     const struct {
-        QslReplacement replacement;
+        host::QslReplacement replacement;
         std::string newQth;
         std::string oldQsl;
         std::optional<std::string> expected;
