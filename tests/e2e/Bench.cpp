@@ -14,9 +14,9 @@
 //            resolve the addresses through the same code resolution; the
 //            difference is the window's own cost (hand-overs to the fetch
 //            workers, pumping, painting, the kept answers);
-//            these two and the listing are the median of five runs, each
-//            beside its own baseline run, printed with their spread, since
-//            two shared cores make a single run swing;
+//            the listing's figures and the lookup's are each the median of
+//            five runs, each run beside its own baseline run, printed with
+//            their spread, since two shared cores make a single run swing;
 //   workflow list, look up and write back, per row;
 //   reuse    a day of 300 contacts with 100 distinct callsigns: requests made
 //            and time per row, beside the same day with 300 distinct ones;
