@@ -147,16 +147,23 @@ void BM_CodeResolution(benchmark::State& state)
     state.counters["found"] = found;
 }
 
+// A write-back that would leave a record as it is writes nothing, so each
+// run gives every row a place and a code other than the run before wrote.
 void BM_WriteBack(benchmark::State& state)
 {
     const auto window = listedWindow();
-    for (int row = 0; row < kRows; ++row) {
-        window->setLicenceAddress(row, addressFor(row % 9));
-        window->setFoundCode(row, L"100101");
-    }
     window->application().setConfirmAnswer(true);
-    for (auto _ : state)
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int row = 0; row < kRows; ++row) {
+            window->setLicenceAddress(row, addressFor((row + run % 2) % 9));
+            window->setFoundCode(row, run % 2 ? L"100102" : L"100101");
+        }
+        ++run;
+        state.ResumeTiming();
         window->form().Button2Click();
+    }
     if (window->status().find(L"件数 " + std::to_wstring(kRows) + L" 】") == std::wstring::npos)
         state.SkipWithError("not every row was written");
     state.counters["rows"] = kRows;

@@ -235,18 +235,21 @@ private:
         return !host_.closeRequested();
     }
 
-    // Waits while `condition` holds, handling the window's messages at least
-    // every 10 ms and waking as soon as a worker signals. False when the
-    // window was asked to close meanwhile.
+    // Waits while `condition` holds, waking as soon as a worker signals or
+    // a message arrives, and handling the window's messages at least every
+    // 10 ms meanwhile. It waits before it pumps: under Wine every pump is a
+    // trip to the server, and the worker needs a moment to answer anyway; a
+    // message that came meanwhile is handled by the pump after the wait.
+    // False when the window was asked to close meanwhile.
     template <typename Condition>
     bool waitWhile(Condition condition)
     {
         while (condition()) {
-            if (!pumpOnce())
-                return false;
+            host_.waitForSignalOrMessage(workers_.busyChanged, kPumpInterval);
             if (!condition())
                 break;
-            host_.waitForSignalOrMessage(workers_.busyChanged, kPumpInterval);
+            if (!pumpOnce())
+                return false;
         }
         return true;
     }

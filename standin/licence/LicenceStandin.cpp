@@ -90,6 +90,11 @@ LicenceStandin::LicenceStandin(FixtureTable fixtures, const std::filesystem::pat
 void LicenceStandin::addRoutes(httplib::Server& server)
 {
     server.set_socket_options([](socket_t socket) { allowRebindingAtOnce(socket); });
+    // The HTTP library writes an answer's headers and its body apart: with
+    // Nagle's algorithm the body then waits for the client's delayed
+    // acknowledgement of the headers, some 40 ms on every kept-alive
+    // connection, which the real service does not make anyone wait.
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(requestWaitSeconds);
     server.set_keep_alive_timeout(requestWaitSeconds);
     server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };

@@ -4,12 +4,19 @@
 //            the summary line, beside a plain client making the same log
 //            library calls over the same contacts without a window; and the
 //            longest time the window took to answer a message meanwhile, and
-//            how soon the program ends when closed during the listing;
-//   lookup   300 rows against the licence stand-in answering at once, per row,
-//            beside a plain client fetching the same 300 pages one by one;
-//            these two are the median of five runs, each beside its own
-//            baseline run, printed with their spread, since two shared cores
-//            make a single run swing;
+//            how soon the program ends when closed during the listing and
+//            after a lookup (with Wine's wait for a window manager, which the
+//            test bed's display lacks, kept out: see UnmanagedWindows.h);
+//   lookup   300 rows against the licence stand-in answering at once, per
+//            row, from the click to the final status line, beside a plain
+//            client doing without a window what the program must do for
+//            those rows: fetch the 300 pages one by one, read each, and
+//            resolve the addresses through the same code resolution; the
+//            difference is the window's own cost (hand-overs to the fetch
+//            workers, pumping, painting, the kept answers);
+//            the listing's figures and the lookup's are each the median of
+//            five runs, each run beside its own baseline run, printed with
+//            their spread, since two shared cores make a single run swing;
 //   workflow list, look up and write back, per row;
 //   reuse    a day of 300 contacts with 100 distinct callsigns: requests made
 //            and time per row, beside the same day with 300 distinct ones;
@@ -38,12 +45,19 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "UnmanagedWindows.h"
+#include "coderes/ResolveLocationCodes.h"
 #include "files/Csv.h"
 #include "files/Generator.h"
 #include "files/LogFiles.h"
 #include "loglib/LogLibrary.h"
+#include "lookup/LicencePage.h"
 #include "lookup/LicenceRequest.h"
+#include "lookup/workers/PageText.h"
 #include "lookup/workers/WinHttpClient.h"
+#include "rows/ContactRows.h"
+#include "rows/Counters.h"
+#include "support/NoWindow.h"
 #include "support/PlainListing.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
@@ -77,6 +91,7 @@ public:
     }
 
     double fastest() const { return *std::min_element(values_.begin(), values_.end()); }
+    double last() const { return values_.back(); }
 
     // "0.412 s, median of 3 runs (0.398 0.412 0.431; spread 8%)": the runs
     // in their order, the spread as (highest - lowest) / median.
@@ -240,8 +255,11 @@ void benchListing()
                 longestGap.describe(1, "%.1f", "ms").c_str());
 
     Runs closing;
-    for (int run = 0; run < sized(3, 1); ++run)
-        closing.add(closeDuringListing(folder));
+    {
+        const UnmanagedWindows unmanaged;
+        for (int run = 0; run < sized(3, 1); ++run)
+            closing.add(closeDuringListing(folder));
+    }
     std::printf("  window closed during the listing: %s from the close request to the program's end\n",
                 closing.describe(1000, "%.0f", "ms").c_str());
 }
@@ -282,17 +300,62 @@ void prepareDay(HamlogFolder& folder, const std::vector<std::string>& calls, con
     folder.prepare(logCsv);
 }
 
-// Seconds per page of `rows` pages fetched one by one by a plain client.
-double fetchPlainly(int rows)
+// Seconds per row for a plain client that does, without a window, what the
+// program must do for the `rows` rows of the day in `folder`: each page
+// fetched one by one and read, then the addresses resolved through the
+// same code resolution (which makes the master's index first, as the
+// program's does).
+double lookUpPlainly(const HamlogFolder& folder, int rows)
 {
+    loglib::LogLibrary library;
+    const std::string folderSjis = text::wideToSjis(folder.path().wstring()) + "\\";
+    if (!library.bind(folderSjis + "hamlog50.dll"))
+        throw std::runtime_error("cannot load hamlog50.dll");
     lookup::WinHttpClient client(text::utf8ToWide(std::string(lookup::licenceUserAgent)));
     const std::string base = text::wideToUtf8(licenceBaseUrl());
+    rows::ContactRows contactRows;
+    for (int n = 0; n < rows; ++n) {
+        rows::ContactRow row;
+        row.log.call = callsign(n);
+        contactRows.add(std::move(row));
+    }
+    rows::Counters counters(contactRows);
+    test::NoWindow host;
+
     const auto start = Clock::now();
     for (int n = 0; n < rows; ++n) {
-        if (!client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, callsign(n))), {}))
+        const std::string call = lookup::prepareCallsign(contactRows.at(n).log.call);
+        const auto answer = client.get(text::utf8ToWide(lookup::licenceRequestUrl(base, call)), {});
+        if (!answer)
             throw std::runtime_error("the plain fetch failed");
+        lookup::LicencePage page = lookup::readLicencePage(lookup::pageTextFromBody(answer->body), call);
+        if (page.verdict != lookup::Verdict::AddressFound)
+            throw std::runtime_error("the plain client found no address");
+        contactRows.setLookup(n, rows::Lookup::AddressFound, std::move(page.address));
     }
-    return seconds(Clock::now() - start) / rows;
+    const coderes::ResolutionRequest request{
+        .folder = folderSjis, .markCodeOnlyRows = true, .noLicenceCount = 0, .busyCount = 0};
+    const coderes::ResolutionResult resolved =
+        coderes::resolveLocationCodes(library, request, contactRows, counters, host);
+    const double perRow = seconds(Clock::now() - start) / rows;
+    if (resolved.end != coderes::ResolutionEnd::Finished || !resolved.codeFound)
+        throw std::runtime_error("the plain client's code resolution found no code");
+    return perRow;
+}
+
+// Seconds from the close request to the program's end, for a program that
+// has just finished a lookup in `folder` (with its answers kept).
+double closeAfterLookup(const HamlogFolder& folder)
+{
+    const UnmanagedWindows unmanaged;
+    ProgramUnderTest program(folder);
+    postClick(program.control(L"Button1"));
+    if (!program.waitUntil([&] { return program.status().find(L"免許情報検索を終了しました") != std::wstring::npos; },
+                           std::chrono::minutes(5)))
+        throw std::runtime_error("the lookup run did not end");
+    const auto start = Clock::now();
+    program.close();
+    return seconds(Clock::now() - start);
 }
 
 // Each run looks up a day of its own, in a folder of its own, so that no run
@@ -312,9 +375,11 @@ void benchLookupAndWorkflow()
 
     Runs plain;
     Runs window;
+    Runs own;
     for (int run = 0; run < lookupRuns(); ++run) {
-        // Baseline: the same pages fetched one by one by a plain client.
-        plain.add(fetchPlainly(kRows));
+        // Baseline: the same rows' work without a window, in the same folder
+        // (the code resolution reads its master).
+        plain.add(lookUpPlainly(*folders[static_cast<std::size_t>(run)], kRows));
 
         const auto listStart = Clock::now();
         ProgramUnderTest program(*folders[static_cast<std::size_t>(run)]);
@@ -326,17 +391,22 @@ void benchLookupAndWorkflow()
             throw std::runtime_error("the lookup run did not end");
         const double lookupRun = seconds(Clock::now() - lookupStart);
         window.add(lookupRun / kRows);
+        own.add(lookupRun / kRows - plain.last());
         if (run + 1 < lookupRuns()) {
             program.close();
             continue;
         }
 
-        std::printf("lookup run over %d rows, real window: %s per row (includes the code resolution)\n", kRows,
-                    window.describe(1000, "%.2f", "ms").c_str());
-        std::printf("  baseline plain client, same pages one by one: %s per request\n",
+        std::printf("lookup over %d rows, real window: %s per row (from the click to the final line: the fetches,"
+                    " the code resolution, the kept answers)\n",
+                    kRows, window.describe(1000, "%.2f", "ms").c_str());
+        std::printf("  baseline plain client, the same rows without a window (each page fetched one by one and read,"
+                    " then the same code resolution): %s per row\n",
                     plain.describe(1000, "%.2f", "ms").c_str());
         std::printf("  ratio of the medians %.3f (target at most 1.05); of the fastest runs %.3f\n",
                     window.median() / plain.median(), window.fastest() / plain.fastest());
+        std::printf("  the window's own cost (each run less its baseline): %.2f ms per row, median of %d runs\n",
+                    own.median() * 1000, lookupRuns());
 
         const auto writeStart = Clock::now();
         postClick(program.control(L"Button2"));
@@ -351,7 +421,13 @@ void benchLookupAndWorkflow()
         std::fflush(stdout);
         const std::string status = text::wideToUtf8(program.status());
         std::printf("%s\n", status.c_str());
+        program.close();
     }
+    Runs closing;
+    for (int run = 0; run < sized(3, 1); ++run)
+        closing.add(closeAfterLookup(*folders.front()));
+    std::printf("window closed after a lookup: %s from the close request to the program's end\n",
+                closing.describe(1000, "%.0f", "ms").c_str());
     DeleteFileA(("Z:" + fixtures).c_str());
 }
 

@@ -11,6 +11,7 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "UnmanagedWindows.h"
 #include "support/TestSupport.h"
 
 using namespace tokoroya::e2e;
@@ -47,51 +48,6 @@ const char* shortName(Action action)
     }
     return "?";
 }
-
-// Wine's X11 driver waits up to 2 s for a window manager to withdraw a
-// window it hides, and the virtual display has none: every window would
-// take 2 s to go, whatever the program does. While this lives, Wine treats
-// the program's windows as unmanaged and destroys them at once, as Windows
-// does.
-class UnmanagedWindows {
-public:
-    UnmanagedWindows()
-    {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                            nullptr, &key_, nullptr)
-            != ERROR_SUCCESS)
-            return;
-        wchar_t value[8] = {};
-        DWORD size = sizeof value;
-        hadValue_ = RegQueryValueExW(key_, L"Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size)
-                    == ERROR_SUCCESS;
-        previous_ = value;
-        setManaged(L"N");
-    }
-    ~UnmanagedWindows()
-    {
-        if (!key_)
-            return;
-        if (hadValue_)
-            setManaged(previous_);
-        else
-            RegDeleteValueW(key_, L"Managed");
-        RegCloseKey(key_);
-    }
-    UnmanagedWindows(const UnmanagedWindows&) = delete;
-    UnmanagedWindows& operator=(const UnmanagedWindows&) = delete;
-
-private:
-    void setManaged(const std::wstring& value)
-    {
-        RegSetValueExW(key_, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    }
-
-    HKEY key_ = nullptr;
-    bool hadValue_ = false;
-    std::wstring previous_;
-};
 
 long long millisecondsSince(std::chrono::steady_clock::time_point start)
 {

@@ -181,7 +181,8 @@ void Win32DatePicker::takeNotifiedDate(const NMDATETIMECHANGE& change)
 namespace {
 
 // Under Wine a repaint of the list costs milliseconds, and a listing adds a
-// row for every contact it reads, letting the window repaint after each.
+// row for every contact it reads (a lookup changes one for every answer),
+// letting the window repaint after each.
 // Painting is paced instead; what the list answers is always current.
 constexpr auto kRowPaintInterval = std::chrono::milliseconds(200);
 constexpr UINT_PTR kPaintTimer = 1;
@@ -290,10 +291,14 @@ LRESULT Win32ListView::onSetItemState(WPARAM row, const LVITEMW& item, LPARAM or
                            rest.stateMask == item.stateMask ? original : reinterpret_cast<LPARAM>(&rest));
 }
 
+// The user's own click or key shows its mark at once, also amid a burst of
+// changes that wait for the next paint.
 void Win32ListView::requestOtherMark(int row)
 {
-    if (onCheckRequest && row < itemCount())
-        onCheckRequest(row, !checked(row));
+    if (!onCheckRequest || row >= itemCount())
+        return;
+    onCheckRequest(row, !checked(row));
+    SendMessageW(window_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
 }
 
 void Win32ListView::addColumn(const std::wstring& caption, int width)
@@ -329,12 +334,15 @@ void Win32ListView::rowCountChanged()
     const int count = source_ ? source_->rowCount() : 0;
     if (count == 0) {
         rowCountHeld_ = false;
+        changedRows_.reset();
         resumePainting();
         SendMessageW(window_, LVM_SETITEMCOUNT, 0, 0);
         return;
     }
-    holdPaintingOfNewRows();
-    if (paintingHeld_) {
+    if (paintLater()) {
+        if (!paintingHeld_)
+            SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+        paintingHeld_ = true;
         rowCountHeld_ = true;
         return;
     }
@@ -350,35 +358,65 @@ void Win32ListView::showHeldRowCount()
     SendMessageW(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
+// A lookup and a code resolution change a row for every answer: the rows
+// changed in a burst are painted together, as added rows are, and only
+// they (the painting of the whole list held for new rows costs more).
 void Win32ListView::rowChanged(int row)
 {
-    checkRow(row);
+    if (!source_ || row < 0 || row >= source_->rowCount())
+        throw std::out_of_range("list row out of range");
+    if (paintLater()) {
+        changedRows_ = changedRows_ ? RowSpan{std::min(changedRows_->first, row), std::max(changedRows_->last, row)}
+                                    : RowSpan{row, row};
+        return;
+    }
     SendMessageW(window_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
 }
 
-void Win32ListView::holdPaintingOfNewRows()
+// The first change after a quiet spell is painted at once; those that
+// follow within the interval wait for the timer.
+bool Win32ListView::paintLater()
 {
-    if (paintingHeld_)
-        return;
-    if (std::chrono::steady_clock::now() - paintedAt_ >= kRowPaintInterval) {
-        paintedAt_ = std::chrono::steady_clock::now();
-        return;
+    if (paintTimerSet_)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - paintedAt_ >= kRowPaintInterval) {
+        paintedAt_ = now;
+        return false;
     }
-    SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
-    paintingHeld_ = true;
     SetTimer(window_, kPaintTimer, static_cast<UINT>(kRowPaintInterval.count()), nullptr);
+    paintTimerSet_ = true;
+    return true;
 }
 
 void Win32ListView::resumePainting()
 {
     KillTimer(window_, kPaintTimer);
-    if (!paintingHeld_)
-        return;
-    showHeldRowCount();
-    paintingHeld_ = false;
-    paintedAt_ = std::chrono::steady_clock::now();
-    SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(window_, nullptr, FALSE);
+    paintTimerSet_ = false;
+    const std::optional<RowSpan> changed = std::exchange(changedRows_, std::nullopt);
+    if (paintingHeld_ || changed)
+        paintedAt_ = std::chrono::steady_clock::now();
+    if (paintingHeld_) {
+        showHeldRowCount();
+        paintingHeld_ = false;
+        SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(window_, nullptr, FALSE);
+    } else if (changed) {
+        redrawVisible(*changed);
+    }
+}
+
+// Rows the list does not show need no painting, and a lookup soon works
+// below the rows shown.
+void Win32ListView::redrawVisible(RowSpan rows)
+{
+    const auto top = static_cast<int>(SendMessageW(window_, LVM_GETTOPINDEX, 0, 0));
+    const auto shown = static_cast<int>(SendMessageW(window_, LVM_GETCOUNTPERPAGE, 0, 0));
+    // The row partly shown below the last whole one counts as well.
+    const int first = std::max(rows.first, top);
+    const int last = std::min(rows.last, top + shown);
+    if (first <= last)
+        SendMessageW(window_, LVM_REDRAWITEMS, static_cast<WPARAM>(first), last);
 }
 
 int Win32ListView::itemCount() const

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,16 +130,24 @@ private:
     void answerDisplayInfo(LVITEMW& item) const;
     void onItemChanged(const NMLISTVIEW& change);
     void checkRow(int row) const;
-    void holdPaintingOfNewRows();
+    // True when a change is to wait for the next paint (see kRowPaintInterval).
+    bool paintLater();
     void resumePainting();
+    struct RowSpan {
+        int first;
+        int last;
+    };
+    void redrawVisible(RowSpan rows);
     // Tells the list the rows added while its painting was held.
     void showHeldRowCount();
 
     const ListSource* source_ = nullptr;
     std::vector<int> designWidths_;  // column widths at 96 DPI
     int dpi_;
-    bool paintingHeld_ = false;
-    bool rowCountHeld_ = false;  // rows were added that the list was not told of
+    bool paintTimerSet_ = false;  // changes wait for the timer
+    bool paintingHeld_ = false;   // WM_SETREDRAW is off: rows were added
+    bool rowCountHeld_ = false;   // rows were added that the list was not told of
+    std::optional<RowSpan> changedRows_;  // rows changed since the last paint
     std::chrono::steady_clock::time_point paintedAt_{};
 };
 

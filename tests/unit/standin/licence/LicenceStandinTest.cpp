@@ -117,6 +117,27 @@ TEST(LicenceStandin, DropsTheConnectionInTheMiddleOfTheBody)
     EXPECT_EQ(result.error(), httplib::Error::Read);
 }
 
+// A server that writes the headers and the body of an answer apart, with
+// Nagle's algorithm on, holds every body on a kept-alive connection until
+// the client's delayed acknowledgement of the headers: some 40 ms, ten
+// times the program's own work per row, in every figure measured against
+// the stand-in.
+TEST(LicenceStandin, AnswersRequestsOnAKeptAliveConnectionWithoutWaitingForAcknowledgements)
+{
+    RunningStandin server(fixtures);
+    httplib::Client client = server.client();
+    client.set_keep_alive(true);
+    const std::string url = tokoroya::lookup::licenceRequestUrl("", "JA1ABC");
+    constexpr int kRequests = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int request = 0; request < kRequests; ++request)
+        ASSERT_TRUE(client.Get(url.c_str()));
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Held back, they take 40 ms each; answered at once, a millisecond or two.
+    EXPECT_LT(took, kRequests * std::chrono::milliseconds(10));
+    EXPECT_EQ(formatStats(server.standin().stats()), "max_concurrent=1 requests=20");
+}
+
 TEST(LicenceStandin, CountsRequestsOpenAtOnce)
 {
     RunningStandin server("JA1DLY,delay,800:大阪府\n");

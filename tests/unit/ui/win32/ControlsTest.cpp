@@ -272,6 +272,62 @@ TEST_F(Win32List, RowsAddedInABurstAreCountedWhenPaintedOrAskedFor)
     RemoveWindowSubclass(window, recordItemCounts, 1);
 }
 
+LRESULT CALLBACK recordRedraws(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR spans)
+{
+    if (message == LVM_REDRAWITEMS)
+        reinterpret_cast<std::vector<std::pair<WPARAM, LPARAM>>*>(spans)->emplace_back(wParam, lParam);
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// A lookup changes a row for every answer: the first change after a quiet
+// spell is painted at once, those that follow within 200 ms together, and
+// only where the list shows them; the user's own mark is painted at once.
+TEST_F(Win32List, RowsChangedInABurstArePaintedTogetherWhereShown)
+{
+    const HWND window = control(kListView1);
+    const auto shown = static_cast<int>(SendMessageW(window, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(shown, 3);
+    for (int row = 0; row < shown + 20; ++row)
+        addRow(std::to_wstring(row + 1));
+    const auto quietUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < quietUntil) {
+        pump();
+        Sleep(5);
+    }
+    std::vector<std::pair<WPARAM, LPARAM>> redrawn;
+    ASSERT_TRUE(SetWindowSubclass(window, recordRedraws, 1, reinterpret_cast<DWORD_PTR>(&redrawn)));
+
+    list->rowChanged(1);
+    EXPECT_EQ(redrawn, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}})) << "the first change is painted at once";
+    source.rows[3].cells[1] = L"東京都港区";
+    list->rowChanged(3);
+    list->rowChanged(2);
+    list->rowChanged(shown + 10);
+    EXPECT_EQ(redrawn.size(), 1u) << "the others wait";
+    EXPECT_EQ(list->text(3, 1), L"東京都港区") << "what the list answers is current";
+
+    LVITEMW focus{};
+    focus.stateMask = LVIS_FOCUSED;
+    focus.state = LVIS_FOCUSED;
+    SendMessageW(window, LVM_SETITEMSTATE, 4, reinterpret_cast<LPARAM>(&focus));
+    SendMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(window, WM_KEYUP, VK_SPACE, 0);
+    ASSERT_EQ(redrawn.size(), 2u) << "the user's own mark does not wait";
+    EXPECT_EQ(redrawn.back(), (std::pair<WPARAM, LPARAM>{4, 4}));
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until && redrawn.size() < 3) {
+        pump();
+        Sleep(5);
+    }
+    // Rows 2 to shown + 10 changed; the list shows rows 0 to shown - 1 whole
+    // and the next one in part.
+    EXPECT_EQ(redrawn, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}, {4, 4}, {2, static_cast<LPARAM>(shown)}}))
+        << "the held changes are painted within 200 ms";
+    EXPECT_THROW(list->rowChanged(shown + 20), std::out_of_range);
+    RemoveWindowSubclass(window, recordRedraws, 1);
+}
+
 TEST_F(Win32List, ACheckMarkSetByMessageIsAskedOfTheOwnerBeforeItReturns)
 {
     addRow(L"    1");
