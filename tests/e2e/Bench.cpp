@@ -1,9 +1,10 @@
 // End-to-end figures in the real window under Wine, each beside a baseline
 // measured in the same run:
-//   listing  1000 rows out of a 200,000-contact log, from the date change to
-//            the summary line, beside a plain client making the same log
-//            library calls over the same contacts without a window; and the
-//            longest time the window took to answer a message meanwhile, and
+//   listing  1000 rows out of a 200,000-contact log, from the key that
+//            changes the date to the summary line, beside a plain client
+//            making the same log library calls over the same contacts
+//            without a window; and, in runs of their own, the longest time
+//            the window took to answer a message meanwhile; and
 //            how soon the program ends when closed during the listing and
 //            after a lookup (with Wine's wait for a window manager, which the
 //            test bed's display lacks, kept out: see UnmanagedWindows.h);
@@ -38,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,21 +166,26 @@ struct WindowListing {
 };
 
 // The program started in `folder` lists the period from 2021/01/01 to
-// 2022/09/20: from the date change to the summary line.
-WindowListing listInWindow(const HamlogFolder& folder)
+// 2022/09/20: from the key that changes the date to the summary line. With
+// `probed`, another thread asks the window for an answer every 2 ms
+// meanwhile and the longest wait is kept; the time of such a run is not a
+// figure, since the probe's messages cost the window time of their own.
+WindowListing listInWindow(const HamlogFolder& folder, bool probed)
 {
     ProgramUnderTest program(folder);
     click(program.control(L"CheckBox2"));
     sendDateChange(program.control(L"DateTimePicker2"), 2022, 9, 20);
     WindowListing listing;
     {
-        ResponsivenessProbe probe(program.window());
-        const auto start = Clock::now();
-        sendDateChange(program.control(L"DateTimePicker1"), 2021, 1, 1);
+        std::optional<ResponsivenessProbe> probe;
+        if (probed)
+            probe.emplace(program.window());
+        const auto start = sendDateChange(program.control(L"DateTimePicker1"), 2021, 1, 1);
         if (!program.waitUntil([&] { return program.status().find(L"１０００件") != std::wstring::npos; }))
             throw std::runtime_error("the listing did not reach 1000 rows: " + text::wideToUtf8(program.status()));
         listing.seconds = seconds(Clock::now() - start);
-        listing.longestGapMs = probe.longestMilliseconds();
+        if (probe)
+            listing.longestGapMs = probe->longestMilliseconds();
     }
     listing.summary = program.status();
     program.close();
@@ -236,12 +243,15 @@ void benchListing()
     Runs longestGap;
     std::wstring summary;
     for (int run = 0; run < listingRuns(); ++run) {
-        const WindowListing listing = listInWindow(folder);
-        window.add(listing.seconds);
-        longestGap.add(listing.longestGapMs);
-        if (!summary.empty() && listing.summary != summary)
-            throw std::runtime_error("two listings of the same period ended differently");
-        summary = listing.summary;
+        const WindowListing timed = listInWindow(folder, false);
+        const WindowListing probed = listInWindow(folder, true);
+        window.add(timed.seconds);
+        longestGap.add(probed.longestGapMs);
+        for (const std::wstring& each : {timed.summary, probed.summary}) {
+            if (!summary.empty() && each != summary)
+                throw std::runtime_error("two listings of the same period ended differently");
+            summary = each;
+        }
         plain.add(listPlainly(folder, periodCountOf(summary) + 1));
     }
 
@@ -251,7 +261,7 @@ void benchListing()
                 periodCountOf(summary) + 1, plain.describe(1, "%.3f", "s").c_str());
     std::printf("  ratio of the medians %.2f (target at most 1.5); of the fastest runs %.2f\n",
                 window.median() / plain.median(), window.fastest() / plain.fastest());
-    std::printf("  longest wait for the window to answer during the listing: %s (target at most 50)\n",
+    std::printf("  longest wait for the window to answer during the listing (runs of their own): %s (target at most 50)\n",
                 longestGap.describe(1, "%.1f", "ms").c_str());
 
     Runs closing;

@@ -105,7 +105,7 @@ SYSTEMTIME pickerDate(HANDLE process, HWND picker)
 // by message is not a user's change), then the focus, and the day field
 // stepped once with the arrow key onto the date, which the control tells
 // the window as it tells a user's change. The step stays in the month.
-void sendDateChange(HWND picker, WORD year, WORD month, WORD day)
+std::chrono::steady_clock::time_point sendDateChange(HWND picker, WORD year, WORD month, WORD day)
 {
     DWORD processId = 0;
     const DWORD thread = GetWindowThreadProcessId(picker, &processId);
@@ -133,7 +133,9 @@ void sendDateChange(HWND picker, WORD year, WORD month, WORD day)
     AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
     for (int field = 0; field < 3; ++field)
         SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+    const auto changed = std::chrono::steady_clock::now();
     SendMessageW(picker, WM_KEYDOWN, stepUp ? VK_UP : VK_DOWN, 0);
+    return changed;
 }
 
 void click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }

@@ -5,6 +5,7 @@
 // program's process.
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 
 namespace tokoroya::e2e {
@@ -38,9 +39,10 @@ std::wstring statusText(HANDLE process, HWND statusBar);
 
 // The picker's date, and a change of it to a new date made as a user makes
 // it with the keyboard, so that the control itself tells the window;
-// returns when the window has handled the change.
+// returns when the window has handled the change, with the moment the key
+// that changes the date was sent (what came before only led up to it).
 SYSTEMTIME pickerDate(HANDLE process, HWND picker);
-void sendDateChange(HWND picker, WORD year, WORD month, WORD day);
+std::chrono::steady_clock::time_point sendDateChange(HWND picker, WORD year, WORD month, WORD day);
 
 // A click, as BM_CLICK gives it: click() returns when the control's handler
 // has run; postClick() at once (for handlers that run long).
