@@ -148,8 +148,8 @@ void shiftClick(HWND control)
     RECT bounds{};
     GetWindowRect(control, &bounds);
     // Absolute mouse places run from 0 to 65535 across the primary screen.
-    const LONG x = MulDiv((bounds.left + bounds.right) / 2, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    const LONG y = MulDiv((bounds.top + bounds.bottom) / 2, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    const LONG x = MulDiv((bounds.left + bounds.right) / 2, 65535, screenMetric(SM_CXSCREEN) - 1);
+    const LONG y = MulDiv((bounds.top + bounds.bottom) / 2, 65535, screenMetric(SM_CYSCREEN) - 1);
     INPUT inputs[5]{};
     inputs[0].type = INPUT_KEYBOARD;
     inputs[0].ki.wVk = VK_SHIFT;
@@ -166,6 +166,16 @@ void shiftClick(HWND control)
     inputs[4].ki.dwFlags = KEYEVENTF_KEYUP;
     if (SendInput(5, inputs, sizeof(INPUT)) != 5)
         throw std::runtime_error("the input did not go in");
+}
+
+int screenMetric(int index)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (const int value = GetSystemMetrics(index); value > 0)
+            return value;
+        Sleep(100);
+    }
+    throw std::runtime_error("Wine gives the screen no size");
 }
 
 std::wstring windowText(HWND window)

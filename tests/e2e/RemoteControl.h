@@ -55,4 +55,9 @@ void shiftClick(HWND control);
 
 std::wstring windowText(HWND window);
 
+// A screen metric (GetSystemMetrics) once Wine knows the display: while it
+// reads the display's devices anew, which a program of the test bed
+// starting on a busy machine may make it do, it answers 0 for a moment.
+int screenMetric(int index);
+
 } // namespace tokoroya::e2e

@@ -108,7 +108,7 @@ TEST_F(WorkflowTest, CancelChangesNothing)
     // The box stands inside the screen.
     EXPECT_GE(where.x, 10);
     EXPECT_GE(where.y, 10);
-    EXPECT_LE(where.x, GetSystemMetrics(SM_CXFULLSCREEN));
+    EXPECT_LE(where.x, screenMetric(SM_CXFULLSCREEN));
 }
 
 TEST_F(WorkflowTest, ContactChangedSinceTheListingIsNotWritten)
