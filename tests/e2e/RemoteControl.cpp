@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -147,35 +148,32 @@ void shiftClick(HWND control)
     SetForegroundWindow(GetAncestor(control, GA_ROOT));
     RECT bounds{};
     GetWindowRect(control, &bounds);
-    // Absolute mouse places run from 0 to 65535 across the primary screen.
-    const LONG x = MulDiv((bounds.left + bounds.right) / 2, 65535, screenMetric(SM_CXSCREEN) - 1);
-    const LONG y = MulDiv((bounds.top + bounds.bottom) / 2, 65535, screenMetric(SM_CYSCREEN) - 1);
-    INPUT inputs[5]{};
+    // The pointer is placed in screen coordinates, so the click needs no
+    // screen size (see screenMetric).
+    if (!SetCursorPos((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2))
+        throw std::runtime_error("the pointer could not be placed");
+    INPUT inputs[4]{};
     inputs[0].type = INPUT_KEYBOARD;
     inputs[0].ki.wVk = VK_SHIFT;
-    const DWORD mouseFlags[] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-    for (int index = 0; index < 3; ++index) {
-        INPUT& mouse = inputs[1 + index];
-        mouse.type = INPUT_MOUSE;
-        mouse.mi.dx = x;
-        mouse.mi.dy = y;
-        mouse.mi.dwFlags = mouseFlags[index] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    }
-    inputs[4].type = INPUT_KEYBOARD;
-    inputs[4].ki.wVk = VK_SHIFT;
-    inputs[4].ki.dwFlags = KEYEVENTF_KEYUP;
-    if (SendInput(5, inputs, sizeof(INPUT)) != 5)
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[2].type = INPUT_MOUSE;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    inputs[3].type = INPUT_KEYBOARD;
+    inputs[3].ki.wVk = VK_SHIFT;
+    inputs[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    if (SendInput(4, inputs, sizeof(INPUT)) != 4)
         throw std::runtime_error("the input did not go in");
 }
 
-int screenMetric(int index)
+std::optional<int> screenMetric(int index)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
         if (const int value = GetSystemMetrics(index); value > 0)
             return value;
         Sleep(100);
     }
-    throw std::runtime_error("Wine gives the screen no size");
+    return std::nullopt;
 }
 
 std::wstring windowText(HWND window)

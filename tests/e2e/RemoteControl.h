@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace tokoroya::e2e {
@@ -55,9 +56,10 @@ void shiftClick(HWND control);
 
 std::wstring windowText(HWND window);
 
-// A screen metric (GetSystemMetrics) once Wine knows the display: while it
-// reads the display's devices anew, which a program of the test bed
-// starting on a busy machine may make it do, it answers 0 for a moment.
-int screenMetric(int index);
+// A screen metric (GetSystemMetrics), or nullopt when this process cannot
+// learn it. Wine answers 0 while it reads the display's devices anew; on a
+// busy machine a process of the test bed has been seen to keep that 0 for
+// good, while the program under test, started later, knew its screen.
+std::optional<int> screenMetric(int index);
 
 } // namespace tokoroya::e2e

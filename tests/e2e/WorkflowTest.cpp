@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <vector>
 
 #include "LicenceStandin.h"
@@ -108,7 +109,10 @@ TEST_F(WorkflowTest, CancelChangesNothing)
     // The box stands inside the screen.
     EXPECT_GE(where.x, 10);
     EXPECT_GE(where.y, 10);
-    EXPECT_LE(where.x, screenMetric(SM_CXFULLSCREEN));
+    if (const auto width = screenMetric(SM_CXFULLSCREEN))
+        EXPECT_LE(where.x, *width);
+    else
+        std::cout << "[ note     ] this process cannot learn the screen's width; the box's right bound is not checked\n";
 }
 
 TEST_F(WorkflowTest, ContactChangedSinceTheListingIsNotWritten)
