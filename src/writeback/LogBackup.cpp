@@ -52,7 +52,7 @@ int percentOf(const files::CopyProgress& progress)
 // Runs the copy on a thread of its own and serves the window meanwhile:
 // the status line and the task-bar button show how far it is.
 files::CopyEnd copyWhileServingWindow(const std::string& source, const std::string& target, host::OperationHost& host,
-                                      const std::function<bool()>& stopAsked)
+                                      EscapeStops escape)
 {
     files::CopyProgress progress;
     platform::WakeSignal finished;
@@ -73,7 +73,7 @@ files::CopyEnd copyWhileServingWindow(const std::string& source, const std::stri
             host.showProgress(std::max(percent, 0), 100);
         }
         host.processMessages();
-        if (host.closeRequested() || stopAsked())
+        if (host.closeRequested() || (escape == EscapeStops::Yes && host.abortRequested()))
             stopped = progress.cancel = true;
         if (!done)
             host.waitForSignalOrMessage(finished, kPumpInterval);
@@ -148,7 +148,7 @@ std::vector<std::string> copiesToRemove(const std::vector<std::string>& copiesMa
 }
 
 Backup backUpLog(std::string_view programFolder, const LocalTime& now, host::OperationHost& host,
-                 const std::function<bool()>& stopAsked)
+                 EscapeStops escape)
 {
     const std::string log = std::string(programFolder) + std::string(loglib::kLogFile);
     const std::string folder = backupFolder(programFolder);
@@ -158,7 +158,7 @@ Backup backUpLog(std::string_view programFolder, const LocalTime& now, host::Ope
     if (!name)
         return {};
     const std::string partial = folder + *name + std::string(kPartialSuffix);
-    const files::CopyEnd end = copyWhileServingWindow(log, partial, host, stopAsked);
+    const files::CopyEnd end = copyWhileServingWindow(log, partial, host, escape);
     if (end == files::CopyEnd::Cancelled)
         return {BackupEnd::Stopped, {}};
     const auto copiedSize = files::fileSize(partial);

@@ -15,7 +15,6 @@
 // its run): older copies it names are removed, never the one just made,
 // whatever the clock or the names say; nothing else in the folder is ever
 // touched.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,13 +55,16 @@ struct Backup {
     std::string copy;  // the copy's file name, when made
 };
 
+// Whether ESC stops the copy: the take-back's does, the write-back's runs on.
+enum class EscapeStops { No, Yes };
+
 // Copies programFolder + "HAMLOG.hdb" into the backup folder (made when
 // missing), showing its progress. Failed when the log is missing or the
 // copy could not be written whole (no rights, disk full); Stopped when the
-// window was asked to close or `stopAsked` answered true meanwhile. No
-// partial copy is left behind then.
+// window was asked to close, or with EscapeStops::Yes ESC was pressed,
+// meanwhile. No partial copy is left behind then.
 Backup backUpLog(std::string_view programFolder, const LocalTime& now, host::OperationHost& host,
-                 const std::function<bool()>& stopAsked);
+                 EscapeStops escape);
 
 // After a run that changed the log: removes what the rotation chooses among
 // `copiesMade`, keeping `justMade`.

@@ -178,7 +178,7 @@ TakeBackResult takeBack(const loglib::LogLibrary& library, const std::string& fo
     if (!plan || plan->number != writeBack)
         return failed(kNothingToTakeBackStatus);
 
-    const Backup backup = backUpLog(folder, localTimeNow(), host, [&] { return host.abortRequested(); });
+    const Backup backup = backUpLog(folder, localTimeNow(), host, EscapeStops::Yes);
     if (backup.end == BackupEnd::Stopped || host.closeRequested()) {
         removeCopy(folder, backup.copy);
         TakeBackResult result;

@@ -193,7 +193,7 @@ WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::stri
     }
     // The copy before the library opens the log, so it never depends on
     // how the library shares the file.
-    const Backup backup = backUpLog(folder, localTimeNow(), host, [] { return false; });
+    const Backup backup = backUpLog(folder, localTimeNow(), host, EscapeStops::No);
     if (backup.end == BackupEnd::Stopped || host.closeRequested()) {
         removeCopy(folder, backup.copy);
         return WriteBackEnd::Closing;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -60,11 +59,13 @@ public:
     void showStatus(const std::wstring& text) override { statuses.push_back(text); }
     void processMessages() override { ++pumps; }
     bool closeRequested() const override { return closing; }
+    bool abortRequested() const override { return escaping; }
     void showProgress(int done, int total) override { lastProgress = {done, total}; }
 
     std::vector<std::wstring> statuses;
     int pumps = 0;
     bool closing = false;
+    bool escaping = false;
     std::pair<int, int> lastProgress{-1, -1};
 };
 
@@ -74,9 +75,9 @@ protected:
 
     fs::path backups() const { return folder.path() / "Tokoroya-backup"; }
 
-    Backup backUp(const LocalTime& time, const std::function<bool()>& stop = [] { return false; })
+    Backup backUp(const LocalTime& time, EscapeStops escape = EscapeStops::Yes)
     {
-        return backUpLog(folder.folderWithSeparator(), time, host, stop);
+        return backUpLog(folder.folderWithSeparator(), time, host, escape);
     }
 
     TempDir folder;
@@ -176,7 +177,7 @@ TEST_F(LogBackup, FindsTheLogInAFolderWithAJapaneseName)
     fs::create_directories(japanese);
     writeFile(japanese / "HAMLOG.hdb", log);
 
-    const Backup copy = backUpLog(programFolder, kNoon, host, [] { return false; });
+    const Backup copy = backUpLog(programFolder, kNoon, host, EscapeStops::Yes);
     ASSERT_EQ(copy.end, BackupEnd::Made);
     EXPECT_EQ(readFile(japanese / "Tokoroya-backup" / copy.copy), log);
 }
@@ -207,8 +208,13 @@ TEST_F(LogBackup, AStoppedCopyLeavesNothingBehind)
 {
     // A log of several chunks, so that the stop comes while it is copied.
     writeFile(folder.path() / "HAMLOG.hdb", std::string(8u << 20, 'x'));
-    EXPECT_EQ(backUp(kNoon, [] { return true; }).end, BackupEnd::Stopped);
+    host.escaping = true;
+    EXPECT_EQ(backUp(kNoon).end, BackupEnd::Stopped);
     EXPECT_TRUE(namesIn(backups()).empty());
+    const Backup runsOn = backUp(kNoon, EscapeStops::No);
+    EXPECT_EQ(runsOn.end, BackupEnd::Made) << "the write-back's copy does not stop for ESC";
+    removeCopy(folder.folderWithSeparator(), runsOn.copy);
+    host.escaping = false;
     host.closing = true;
     EXPECT_EQ(backUp(kNoon).end, BackupEnd::Stopped);
     EXPECT_TRUE(namesIn(backups()).empty());

@@ -128,7 +128,7 @@ TEST(BackupRestore, PuttingTheBackupBackGivesTheLogByteForByteAndTheJournalNames
     ASSERT_GT(dumpLines(dumpBefore).size(), 3u);
 
     test::NoWindow host;
-    const Backup backup = backUpLog(folder.folderWithSeparator(), localTimeNow(), host, [] { return false; });
+    const Backup backup = backUpLog(folder.folderWithSeparator(), localTimeNow(), host, EscapeStops::No);
     ASSERT_EQ(backup.end, BackupEnd::Made);
 
     loglib::LogLibrary library;
