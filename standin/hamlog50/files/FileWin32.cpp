@@ -8,6 +8,21 @@
 #include <windows.h>
 
 namespace hamlog {
+namespace {
+
+// Where a positioned read or write of the file starts.
+OVERLAPPED at(std::uint64_t position)
+{
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(position);
+    where.OffsetHigh = static_cast<DWORD>(position >> 32);
+    return where;
+}
+
+// One call moves at most a DWORD's worth; 1 GiB keeps well inside it.
+DWORD chunkOf(std::size_t left) { return static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30)); }
+
+} // namespace
 
 File::~File() { close(); }
 
@@ -46,13 +61,9 @@ std::size_t File::readAt(std::uint64_t offset, void* buffer, std::size_t size) c
 {
     std::size_t done = 0;
     while (isOpen() && done < size) {
-        OVERLAPPED at{};
-        const std::uint64_t position = offset + done;
-        at.Offset = static_cast<DWORD>(position);
-        at.OffsetHigh = static_cast<DWORD>(position >> 32);
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        OVERLAPPED where = at(offset + done);
         DWORD got = 0;
-        if (!ReadFile(handle_, static_cast<char*>(buffer) + done, chunk, &got, &at) || got == 0)
+        if (!ReadFile(handle_, static_cast<char*>(buffer) + done, chunkOf(size - done), &got, &where) || got == 0)
             break;
         done += got;
     }
@@ -63,13 +74,9 @@ bool File::writeAt(std::uint64_t offset, const void* data, std::size_t size)
 {
     std::size_t done = 0;
     while (isOpen() && done < size) {
-        OVERLAPPED at{};
-        const std::uint64_t position = offset + done;
-        at.Offset = static_cast<DWORD>(position);
-        at.OffsetHigh = static_cast<DWORD>(position >> 32);
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        OVERLAPPED where = at(offset + done);
         DWORD put = 0;
-        if (!WriteFile(handle_, static_cast<const char*>(data) + done, chunk, &put, &at) || put == 0)
+        if (!WriteFile(handle_, static_cast<const char*>(data) + done, chunkOf(size - done), &put, &where) || put == 0)
             return false;
         done += put;
     }
