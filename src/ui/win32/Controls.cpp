@@ -363,6 +363,8 @@ void Win32ListView::showHeldRowCount()
 // they (the painting of the whole list held for new rows costs more).
 void Win32ListView::rowChanged(int row)
 {
+    // Checked against the rows, not the list (checkRow): asking the list its
+    // count would tell it of the rows held back, once per answer.
     if (!source_ || row < 0 || row >= source_->rowCount())
         throw std::out_of_range("list row out of range");
     if (paintLater()) {
