@@ -38,6 +38,24 @@ bool putFields(unsigned char* image, const ChangedFields& fields)
            && loglib::writeQsl(image, fields.qsl) == fields.qsl;
 }
 
+// The contact as the log holds it, with what became of it.
+TakenBackContact contactOf(const JournalEntry& written, const std::optional<loglib::LogFields>& logged,
+                           TakeBackOutcome outcome)
+{
+    TakenBackContact contact;
+    contact.recordNumber = written.recordNumber;
+    contact.outcome = outcome;
+    if (logged) {
+        contact.log = *logged;
+    } else {
+        contact.readable = false;
+        contact.log.call = written.call;
+        contact.log.date = written.date;
+        contact.log.time = written.time;
+    }
+    return contact;
+}
+
 class TakeBack {
 public:
     TakeBack(WriteJournal& journal, const WriteBackToTakeBack& plan, const std::string& copy,
@@ -72,10 +90,13 @@ private:
     {
         const auto logged = record_.read(written.recordNumber);
         const RecordState state = logged ? stateOf(*logged, written) : RecordState::ChangedSince;
-        if (state == RecordState::AsBefore)
+        if (state == RecordState::AsBefore) {
+            result_.contacts.push_back(contactOf(written, logged, TakeBackOutcome::AsBefore));
             return true;
+        }
         if (state == RecordState::ChangedSince || !putFields(record_.image(), written.before)) {
             ++result_.leftAlone;
+            result_.contacts.push_back(contactOf(written, logged, TakeBackOutcome::ChangedSince));
             return true;
         }
         // Named in the journal, on the disk, before it is made.
@@ -94,6 +115,8 @@ private:
             return fail(refusedDuringTakeBack(result_.putBack));
         }
         ++result_.putBack;
+        result_.contacts.push_back(
+            contactOf(written, record_.read(written.recordNumber), TakeBackOutcome::PutBack));
         host_.showProgressText(takeBackProgressStatus(counters_.text(), result_.putBack));
         return true;
     }

@@ -11,12 +11,15 @@
 // a take-back that went through every record marks the write-back as
 // taken back, unless lines of it can no longer be read. A take-back is
 // never itself taken back.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/OperationHost.h"
 #include "loglib/LogLibrary.h"
+#include "loglib/LogRecord.h"
 #include "rows/Counters.h"
 #include "writeback/JournalHistory.h"
 #include "writeback/Messages.h"  // its status lines
@@ -45,12 +48,35 @@ enum class TakeBackEnd {
     Closing,   // the window is closing
 };
 
+// What the take-back found and did with one contact of the write-back.
+enum class TakeBackOutcome {
+    PutBack,       // "元に戻した": it got back what it held before the write-back
+    ChangedSince,  // "変更されていたため戻さず": it no longer held what the write-back left
+                   // there (or could not be read), so it was left alone
+    AsBefore,      // "元のまま": it held what it held before already (put back by an
+                   // earlier take-back, or the write-back's change never happened)
+};
+
+struct TakenBackContact {
+    std::int32_t recordNumber = 0;
+    // The fourteen texts as the log holds them after the take-back. When
+    // the record can no longer be read, only Call, Date and Time are set,
+    // as the journal names the contact, and `readable` is false.
+    loglib::LogFields log;
+    bool readable = true;
+    TakeBackOutcome outcome = TakeBackOutcome::ChangedSince;
+};
+
 struct TakeBackResult {
     TakeBackEnd end = TakeBackEnd::Failed;
     int putBack = 0;     // records put back in this run
     int leftAlone = 0;   // records changed since the write-back (or no longer readable), left alone
     int unreadable = 0;  // lines of the write-back that can no longer be read; it stays on offer
     std::wstring failure;  // the status line of a failure
+    // Every contact of the write-back the run went through, in that order
+    // (the write-back's last change first). A contact whose put-back the
+    // library refused, which stops the run, is not among them.
+    std::vector<TakenBackContact> contacts;
 };
 
 // Takes back write-back number `writeBack` (as offered) in the log in

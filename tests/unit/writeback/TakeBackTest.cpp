@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "loglib/LogLibrary.h"
+#include "loglib/LogSession.h"
+#include "rows/Counters.h"
+#include "support/NoWindow.h"
 #include "support/WorkflowWindow.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
+#include "writeback/TakeBack.h"
 
 namespace tokoroya::coderes::test {
 namespace {
@@ -82,6 +87,7 @@ protected:
         window.listDay(kListedDay);
         ASSERT_EQ(window.list().itemCount(), kListedRows);
         logBefore = window.logBytes();
+        contactsBefore = window.readLog();
         const wchar_t* places[] = {L"東京都千代田区", L"茨城県竜ヶ崎市", L"東京都文京区", L"北海道虻田郡(胆振)洞爺湖町",
                                    L"", L"", L"", L"千葉県鎌ヶ谷市"};
         for (int row = 0; row < kListedRows; ++row) {
@@ -117,10 +123,37 @@ protected:
         return window.button(4).click();
     }
 
+    std::string folderText() const { return window.folder().string() + "/"; }
+
+    // The take-back as the window runs it after its question, with no
+    // window behind it, so that its whole result can be seen.
+    writeback::TakeBackResult takeBackDirectly()
+    {
+        loglib::LogLibrary library;
+        const auto offer = writeback::takeBackOffer(folderText());
+        if (!library.bind((window.folder() / std::string(loglib::kLibraryFile)).string()) || !offer)
+            return {};
+        const rows::ContactRows none;
+        const rows::Counters counters(none);
+        NoWindow host;
+        return writeback::takeBack(library, folderText(), offer->writeBack, counters, host);
+    }
+
     WorkflowWindow window;
     std::string logBefore;
     std::string logWritten;
+    std::vector<hamlog::LogContact> contactsBefore;
 };
+
+// A LogContact's fourteen texts as the log library gives them.
+loglib::LogFields fieldsOf(const hamlog::LogContact& c)
+{
+    loglib::LogFields f;
+    f.call = c.call, f.date = c.date, f.time = c.time, f.code = c.code, f.gl = c.gl, f.qsl = c.qsl, f.his = c.his;
+    f.my = c.my, f.freq = c.freq, f.mode = c.mode, f.name = c.name, f.qth = c.qth, f.remarks1 = c.remarks1;
+    f.remarks2 = c.remarks2;
+    return f;
+}
 
 TEST_F(TakeBack, AfterAWriteBackItGivesTheLogBackByteForByteAndSaysSo)
 {
@@ -172,6 +205,44 @@ TEST_F(TakeBack, ARecordChangedSinceIsLeftAloneAndCounted)
     EXPECT_EQ(after[3].his, "57");
     expectStatus(L"  【 元に戻す終了  件数 5 】  ≪ 変更済みのため戻さなかった件数 1 ≫");
     EXPECT_FALSE(window.button(4).enabled());
+}
+
+// Every record of the write-back is told with what became of it and its
+// fields as the log holds them afterwards: put back, left alone because it
+// changed since, or already as before.
+TEST_F(TakeBack, TellsOfEveryContactItWentThroughWhatBecameOfItAndHowTheLogHoldsIt)
+{
+    auto contacts = window.readLog();
+    contacts[0].qth = sjis("東京都千代田区丸の内");  // the user corrected it in HAMLOG
+    contacts[3] = contactsBefore[3];                // put back by hand
+    window.writeLog(contacts);
+
+    const writeback::TakeBackResult result = takeBackDirectly();
+    EXPECT_EQ(result.end, writeback::TakeBackEnd::Finished);
+    const auto after = window.readLog();
+    using Outcome = writeback::TakeBackOutcome;
+    // Newest change first: the checked rows' records 1 to 5 and 8.
+    const std::vector<std::pair<int, Outcome>> expected{
+        {8, Outcome::PutBack}, {5, Outcome::PutBack}, {4, Outcome::AsBefore},
+        {3, Outcome::PutBack}, {2, Outcome::PutBack}, {1, Outcome::ChangedSince},
+    };
+    ASSERT_EQ(result.contacts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const writeback::TakenBackContact& told = result.contacts[i];
+        const auto [record, outcome] = expected[i];
+        EXPECT_EQ(told.recordNumber, record) << i;
+        EXPECT_EQ(told.outcome, outcome) << record;
+        EXPECT_TRUE(told.readable) << record;
+        const loglib::LogFields held = fieldsOf(after[static_cast<std::size_t>(record - 1)]);
+        EXPECT_EQ(told.log.call, held.call) << record;
+        EXPECT_EQ(told.log.qth, held.qth) << record;
+        EXPECT_EQ(told.log.code, held.code) << record;
+        EXPECT_EQ(told.log.qsl, held.qsl) << record;
+        EXPECT_EQ(told.log.freq, held.freq) << record;
+        EXPECT_EQ(told.log.remarks2, held.remarks2) << record;
+    }
+    EXPECT_EQ(after[0].qth, sjis("東京都千代田区丸の内"));
+    EXPECT_EQ(after[4], contactsBefore[4]);
 }
 
 TEST_F(TakeBack, EscStopsBetweenRecordsAndTheNextTakeBackGoesOnWithTheRest)
