@@ -7,6 +7,19 @@ namespace tokoroya::places {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalsUpper(std::string_view text, std::string_view upperWord)
+{
+    if (text.size() != upperWord.size())
+        return false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (upper(text[at]) != upperWord[at])
+            return false;
+    }
+    return true;
+}
 
 struct AreaRange {
     int first;
@@ -27,23 +40,85 @@ constexpr std::array<AreaRange, 10> kAreas{{
     {40, 47, 6},
 }};
 
+// The callsign before its first "/", and the parts after it.
+class CallParts {
+public:
+    explicit CallParts(std::string_view call)
+        : base_(call.substr(0, call.find('/'))), hasSuffixes_(base_.size() < call.size())
+    {
+        if (hasSuffixes_)
+            suffixes_ = call.substr(base_.size() + 1);
+    }
+
+    std::string_view base() const { return base_; }
+
+    // Calls `visit` with each suffix until it returns true; true if one did.
+    template <typename Visit>
+    bool anySuffix(Visit visit) const
+    {
+        if (!hasSuffixes_)
+            return false;
+        std::string_view rest = suffixes_;
+        for (;;) {
+            const std::size_t next = rest.find('/');
+            if (visit(rest.substr(0, next)))
+                return true;
+            if (next == std::string_view::npos)
+                return false;
+            rest = rest.substr(next + 1);
+        }
+    }
+
+private:
+    std::string_view base_;
+    bool hasSuffixes_;
+    std::string_view suffixes_;
+};
+
+std::optional<int> suffixArea(const CallParts& parts)
+{
+    std::optional<int> area;
+    parts.anySuffix([&](std::string_view suffix) {
+        if (suffix.size() == 1 && isDigit(suffix[0]))
+            area = suffix[0] - '0';
+        return area.has_value();
+    });
+    return area;
+}
+
+// Japanese callsigns are a two-character prefix, the area digit and
+// letters. The 7K-7N series was issued in the Kanto region only, with the
+// digits 1-4; JD1 stations are on Tokyo's islands.
+std::optional<int> ownArea(std::string_view base)
+{
+    if (base.size() < 4 || !isDigit(base[2]) || !isLetter(base[3]))
+        return std::nullopt;
+    const char first = upper(base[0]);
+    const char second = upper(base[1]);
+    const int digit = base[2] - '0';
+    if (first == '7' && second >= 'K' && second <= 'N')
+        return digit >= 1 && digit <= 4 ? std::optional<int>(1) : std::nullopt;
+    if (first == 'J' && second == 'D' && digit == 1)
+        return 1;
+    return digit;
+}
+
 } // namespace
+
+bool isAtSeaOrInAir(std::string_view call)
+{
+    return CallParts(call).anySuffix(
+        [](std::string_view suffix) { return equalsUpper(suffix, "MM") || equalsUpper(suffix, "AM"); });
+}
 
 std::optional<int> allowedCallArea(std::string_view call)
 {
-    const std::size_t slash = call.find('/');
-    const std::string_view base = call.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : call.substr(slash + 1);
-    while (!rest.empty()) {
-        const std::size_t next = rest.find('/');
-        const std::string_view suffix = rest.substr(0, next);
-        if (suffix.size() == 1 && isDigit(suffix[0]))
-            return suffix[0] - '0';
-        rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
-    }
-    if (base.size() > 2 && isDigit(base[2]))
-        return base[2] - '0';
-    return std::nullopt;
+    if (isAtSeaOrInAir(call))
+        return std::nullopt;
+    const CallParts parts(call);
+    if (const std::optional<int> area = suffixArea(parts))
+        return area;
+    return ownArea(parts.base());
 }
 
 std::optional<int> callAreaOfPrefecture(int prefecture)

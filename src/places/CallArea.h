@@ -6,9 +6,16 @@
 
 namespace tokoroya::places {
 
-// The digit of a one-digit suffix ("JA1ABC/3" -> 3), else the callsign's own
-// area digit, the third character ("JA1ABC/P" -> 1, "7K4XYZ" -> 4); nullopt
-// when the callsign has neither.
+// True for a maritime or aeronautical mobile station ("JA1ABC/MM",
+// "JA1ABC/AM"): at sea or in the air, no place on land fits it.
+bool isAtSeaOrInAir(std::string_view call);
+
+// The digit of a one-digit suffix ("JA1ABC/3" -> 3); else the callsign's
+// own area: 7K-7N with the digits 1-4 and JD1 are all stations of area 1
+// ("7M4ABC/P" -> 1), every other prefix its digit ("JA1ABC/P" -> 1,
+// "8N3ABC" -> 3). nullopt when the area cannot be told (no digit after a
+// two-character prefix, a digit followed by another digit, 7K-7N with a
+// digit outside 1-4) and for stations at sea or in the air.
 std::optional<int> allowedCallArea(std::string_view call);
 
 // 1 = 10-17, 2 = 18-21, 3 = 22-27, 4 = 31-35, 5 = 36-39, 6 = 40-47,

@@ -4,6 +4,8 @@
 // half-width twins.
 #include "places/PlaceNotes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "text/SjisText.h"
@@ -19,6 +21,18 @@ constexpr std::uint16_t kIdo2 = 0x93AE;
 constexpr std::uint16_t kRepeatMark = 0x8158;
 constexpr std::uint16_t kShimeMark = 0x8159;
 constexpr std::uint16_t kLongVowel = 0x815B;
+// Dashes and wave dashes that join a number to other digits (a telephone
+// or postal number, a range): ―, ～ (and 〜, the same code) and the
+// half-width ｰ, besides the hyphens and the long vowel mark above.
+constexpr std::uint16_t kHorizontalBar = 0x815C;
+constexpr std::uint16_t kWaveDash = 0x8160;
+constexpr unsigned char kHalfWidthLongVowel = 0xB0;
+// 、 and 。 end a word as a space does.
+constexpr std::uint16_t kIdeographicComma = 0x8141;
+constexpr std::uint16_t kIdeographicFullStop = 0x8142;
+// 〒 and 年 月 日 時 分: a number beside them is a postal number, a date or a time.
+constexpr std::uint16_t kPostalMark = 0x81A7;
+constexpr std::array<std::uint16_t, 5> kDateAndTimeMarks{0x944E, 0x8C8E, 0x93FA, 0x8E9E, 0x95AA};
 
 constexpr std::size_t kMinDigits = 4;
 constexpr std::size_t kMaxDigits = 6;
@@ -31,6 +45,7 @@ struct Glyph {
     std::size_t size = 1;
     char ascii = 0;          // the half-width character it reads as, or 0
     std::uint16_t wide = 0;  // the double-byte code, or 0
+    unsigned char byte = 0;  // a single-byte character's byte, or 0
 };
 
 // The half-width twin of a full-width character, or 0.
@@ -69,8 +84,10 @@ std::vector<Glyph> glyphsOf(std::string_view text)
             glyph.size = 2;
             glyph.wide = static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(text[at + 1]));
             glyph.ascii = asciiOfWide(glyph.wide);
-        } else if (byte < 0x80) {
-            glyph.ascii = byte <= 0x20 ? ' ' : static_cast<char>(byte);
+        } else {
+            glyph.byte = byte;
+            if (byte < 0x80)
+                glyph.ascii = byte <= 0x20 ? ' ' : static_cast<char>(byte);
         }
         glyphs.push_back(glyph);
         at += glyph.size;
@@ -90,11 +107,50 @@ bool isPowerLetter(char c)
     return u == 'P' || u == 'L' || u == 'M' || u == 'H';
 }
 
-// A dot, slash, colon or hyphen joins digits into something else: a date,
-// a time, a frequency.
-bool joinsNumbers(char c) { return c == '.' || c == '/' || c == ':' || c == '-'; }
-
 bool isLabelSeparator(char c) { return c == ' ' || c == '#' || c == '-' || c == ':' || c == '.'; }
+
+// White space (half-width, full-width, control bytes) and commas and full
+// stops end a word.
+bool isWordSeparator(const Glyph& glyph)
+{
+    return glyph.ascii == ' ' || glyph.ascii == ',' || glyph.wide == kIdeographicComma
+           || glyph.wide == kIdeographicFullStop;
+}
+
+bool isDash(const Glyph& glyph)
+{
+    return glyph.ascii == '-' || glyph.ascii == '~' || glyph.wide == kLongVowel || glyph.wide == kHorizontalBar
+           || glyph.wide == kWaveDash || glyph.byte == kHalfWidthLongVowel;
+}
+
+bool isDateOrTimeMark(const Glyph& glyph)
+{
+    return std::find(kDateAndTimeMarks.begin(), kDateAndTimeMarks.end(), glyph.wide) != kDateAndTimeMarks.end();
+}
+
+// A readability 1-5 and a strength (and tone) 1-9, where CW's cut number
+// N stands for 9: 59, 599, 579, 5NN.
+bool isSignalReport(std::string_view word)
+{
+    if (word.size() < 2 || word.size() > 3 || word[0] < '1' || word[0] > '5')
+        return false;
+    return std::all_of(word.begin() + 1, word.end(), [](char c) { return (c >= '1' && c <= '9') || c == 'N'; });
+}
+
+// Words after which a number is a serial, a QSL or telephone number: No.,
+// NR, QSO, QSL, TEL, and a sign alone.
+bool isNumberLabel(std::string_view word)
+{
+    while (!word.empty() && (word.back() == '.' || word.back() == ':' || word.back() == '#'))
+        word.remove_suffix(1);
+    return word.empty() || word == "NO" || word == "NR" || word == "QSO" || word == "QSL" || word == "TEL";
+}
+
+// Words after which a number is a frequency or a power.
+bool isUnit(std::string_view word)
+{
+    return word == "HZ" || word == "KHZ" || word == "MHZ" || word == "GHZ" || word == "W" || word == "KW";
+}
 
 // A character that can be part of a place name: a double-byte character
 // other than a full-width sign, digit or letter.
@@ -119,8 +175,8 @@ public:
         for (std::size_t at = 0; at < glyphs_.size();) {
             if (const std::size_t end = readLabelled(at); end != 0)
                 at = end;
-            else if (const std::size_t bareEnd = readBare(at); bareEnd != 0)
-                at = bareEnd;
+            else if (const std::size_t numberEnd = readContestNumber(at); numberEnd != 0)
+                at = numberEnd;
             else if (const std::size_t nameEnd = readName(at); nameEnd != 0)
                 at = nameEnd;
             else
@@ -132,6 +188,61 @@ private:
     char asciiAt(std::size_t at) const { return at < glyphs_.size() ? glyphs_[at].ascii : 0; }
 
     bool startsWord(std::size_t at) const { return at == 0 || !isAlnum(glyphs_[at - 1].ascii); }
+
+    // Words are runs of glyphs between word separators; a contest number
+    // must be one whole.
+    struct Word {
+        std::size_t from = 0;
+        std::size_t to = 0;
+
+        bool empty() const { return from == to; }
+    };
+
+    bool isSeparatorAt(std::size_t at) const { return isWordSeparator(glyphs_[at]); }
+
+    bool startsFreeWord(std::size_t at) const { return at == 0 || isSeparatorAt(at - 1); }
+
+    bool endsFreeWord(std::size_t end) const { return end == glyphs_.size() || isSeparatorAt(end); }
+
+    Word wordBefore(std::size_t start) const
+    {
+        std::size_t to = start;
+        while (to > 0 && isSeparatorAt(to - 1))
+            --to;
+        std::size_t from = to;
+        while (from > 0 && !isSeparatorAt(from - 1))
+            --from;
+        return {from, to};
+    }
+
+    Word wordAfter(std::size_t end) const
+    {
+        std::size_t from = end;
+        while (from < glyphs_.size() && isSeparatorAt(from))
+            ++from;
+        std::size_t to = from;
+        while (to < glyphs_.size() && !isSeparatorAt(to))
+            ++to;
+        return {from, to};
+    }
+
+    // The word's half-width characters in upper case; any other character
+    // reads as a zero byte, which no word compared with holds.
+    std::string asciiWord(const Word& word) const { return asciiRun(word.from, word.to); }
+
+    // "No. 1234", "QSO# 1234M", "〒 2721234".
+    bool followsNumberLabel(const Word& before) const
+    {
+        return !before.empty() && (isNumberLabel(asciiWord(before)) || glyphs_[before.to - 1].wide == kPostalMark);
+    }
+
+    // A dash, a wave dash or a date or time mark right beside the number's
+    // word: a telephone or postal number, a range, a date or a time.
+    bool isBesideDashOrDateMark(const Word& before, const Word& after) const
+    {
+        const auto joins = [](const Glyph& glyph) { return isDash(glyph) || isDateOrTimeMark(glyph); };
+        return (!before.empty() && joins(glyphs_[before.to - 1])) || (!after.empty() && joins(glyphs_[after.from]));
+    }
 
     std::size_t digitsFrom(std::size_t at) const
     {
@@ -156,9 +267,9 @@ private:
         return std::string(text_.substr(begin, end - begin));
     }
 
-    void add(std::size_t from, std::size_t to, std::vector<std::string> codes, std::string name = {})
+    void add(std::size_t from, std::size_t to, std::string code, std::string name = {})
     {
-        notes_.push_back({field_, bytes(from, to), std::move(codes), std::move(name)});
+        notes_.push_back({field_, bytes(from, to), std::move(code), std::move(name)});
     }
 
     // "JCC#1002", "jcg 12005A": the label, a few separators, the number and
@@ -181,42 +292,36 @@ private:
             ++end;
         if (isAlnum(asciiAt(end)))
             return 0;
-        add(at, end, {asciiRun(number, end)});
+        add(at, end, asciiRun(number, end));
         return end;
     }
 
-    // A contest exchange: "1002", "12005A", "12005H", "100105M", "12005AH".
-    // A letter that may be a town letter or a power letter gives both
-    // readings, the town letter first. The end of the note, or 0.
-    std::size_t readBare(std::size_t at)
+    // A contest exchange's number: 4-6 digits as a word of their own,
+    // followed by a power letter ("100105M") or right after a signal report
+    // with or without one ("599 1002M", "59 100116"). The end of the note,
+    // or 0.
+    std::size_t readContestNumber(std::size_t at)
     {
-        if (!isDigit(asciiAt(at)) || !startsWord(at) || (at > 0 && joinsNumbers(glyphs_[at - 1].ascii)))
+        if (!isDigit(asciiAt(at)) || !startsFreeWord(at))
             return 0;
         const std::size_t digits = digitsFrom(at);
         if (digits < kMinDigits || digits > kMaxDigits)
             return 0;
         const std::size_t number = at + digits;
-        std::size_t letters = 0;
-        while (letters < 2 && isLetter(asciiAt(number + letters)))
-            ++letters;
-        const std::size_t end = number + letters;
-        const char after = asciiAt(end);
-        if (isAlnum(after) || joinsNumbers(after))
+        const bool power = isPowerLetter(asciiAt(number));
+        const std::size_t end = power ? number + 1 : number;
+        if (!endsFreeWord(end))
             return 0;
-        const std::string plain = asciiRun(at, number);
-        std::vector<std::string> codes;
-        if (letters == 0) {
-            codes.push_back(plain);
-        } else if (letters == 1) {
-            codes.push_back(asciiRun(at, end));
-            if (isPowerLetter(asciiAt(number)))
-                codes.push_back(plain);
-        } else {
-            if (!isPowerLetter(asciiAt(number + 1)))
-                return 0;
-            codes.push_back(asciiRun(at, number + 1));
-        }
-        add(at, end, std::move(codes));
+        const Word before = wordBefore(at);
+        const Word after = wordAfter(end);
+        const bool afterReport = isSignalReport(asciiWord(before));
+        if (!power && !afterReport)
+            return 0;
+        if (!afterReport && followsNumberLabel(before))
+            return 0;
+        if (isBesideDashOrDateMark(before, after) || isUnit(asciiWord(after)))
+            return 0;
+        add(at, end, asciiRun(at, number));
         return end;
     }
 

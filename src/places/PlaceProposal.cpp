@@ -1,6 +1,7 @@
 // The proposal of a portable contact's place from its notes.
 #include "places/PlaceProposal.h"
 
+#include <optional>
 #include <vector>
 
 #include "places/CallArea.h"
@@ -9,33 +10,32 @@
 namespace tokoroya::places {
 namespace {
 
-// "2 か所あり", "2 通りに読める", "エリア外", "マスターになし", "記載なし".
+// "2 か所あり", "エリア外", "マスターになし", "記載なし", "海上・航空移動",
+// "エリア不明", "都道府県のみ".
 constexpr std::string_view kTwoPlacesText = "2 \x82\xa9\x8f\x8a\x82\xa0\x82\xe8";
-constexpr std::string_view kAmbiguousText = "2 \x92\xca\x82\xe8\x82\xc9\x93\xc7\x82\xdf\x82\xe9";
 constexpr std::string_view kOutsideAreaText = "\x83\x47\x83\x8a\x83\x41\x8a\x4f";
 constexpr std::string_view kNotInMasterText = "\x83\x7d\x83\x58\x83\x5e\x81\x5b\x82\xc9\x82\xc8\x82\xb5";
 constexpr std::string_view kNoNoteText = "\x8b\x4c\x8d\xda\x82\xc8\x82\xb5";
+constexpr std::string_view kAtSeaOrInAirText = "\x8a\x43\x8f\xe3\x81\x45\x8d\x71\x8b\xf3\x88\xda\x93\xae";
+constexpr std::string_view kAreaUnknownText = "\x83\x47\x83\x8a\x83\x41\x95\x73\x96\xbe";
+constexpr std::string_view kPrefectureOnlyText = "\x93\x73\x93\xb9\x95\x7b\x8c\xa7\x82\xcc\x82\xdd";
+
+// A city (4 digits), a county (5), a ward (6) or a town or village (a
+// county and a letter); a prefecture's code has two digits.
+constexpr std::size_t kMinPlaceCodeBytes = 4;
 
 struct CountingNote {
     const PlaceNote* note;
     MasterPlace place;
 };
 
-// The places the master holds for one note's readings.
-std::vector<MasterPlace> placesOf(const PlaceNote& note, PlaceMaster& master)
+// The place the master holds for one note, if any.
+std::optional<MasterPlace> placeOf(const PlaceNote& note, PlaceMaster& master)
 {
-    std::vector<MasterPlace> places;
-    if (note.isName()) {
-        if (auto place = master.placeNamed(note.name))
-            places.push_back(std::move(*place));
-        return places;
-    }
-    for (const std::string& code : note.codes) {
-        if (auto place = master.placeOfCode(code))
-            places.push_back(std::move(*place));
-    }
-    return places;
+    return note.isName() ? master.placeNamed(note.name) : master.placeOfCode(note.code);
 }
+
+bool isPrefecture(const MasterPlace& place) { return place.code.size() < kMinPlaceCodeBytes; }
 
 std::string noteText(const PlaceNote& note)
 {
@@ -50,20 +50,25 @@ std::string noteText(const PlaceNote& note)
 PlaceProposal proposePlace(std::string_view call, std::string_view remarks1, std::string_view remarks2,
                            PlaceMaster& master)
 {
+    if (isAtSeaOrInAir(call))
+        return {Finding::AtSeaOrInAir, {}, {}};
+    if (!allowedCallArea(call))
+        return {Finding::AreaUnknown, {}, {}};
     const std::vector<PlaceNote> notes = readPlaceNotes(remarks1, remarks2);
     if (notes.empty())
         return {Finding::NoNote, {}, {}};
 
     std::vector<CountingNote> counting;
+    bool prefectureNamed = false;
     for (const PlaceNote& note : notes) {
-        std::vector<MasterPlace> places = placesOf(note, master);
-        if (places.size() > 1)
-            return {Finding::Ambiguous, {}, {}};
-        if (places.size() == 1)
-            counting.push_back({&note, std::move(places.front())});
+        std::optional<MasterPlace> place = placeOf(note, master);
+        if (place && isPrefecture(*place))
+            prefectureNamed = true;
+        else if (place)
+            counting.push_back({&note, std::move(*place)});
     }
     if (counting.empty())
-        return {Finding::NotInMaster, {}, {}};
+        return {prefectureNamed ? Finding::PrefectureOnly : Finding::NotInMaster, {}, {}};
     for (const CountingNote& other : counting) {
         if (other.place.code != counting.front().place.code)
             return {Finding::TwoPlaces, {}, {}};
@@ -78,9 +83,11 @@ std::string groundText(const PlaceProposal& proposal)
 {
     switch (proposal.finding) {
     case Finding::Accepted: return proposal.note;
+    case Finding::AtSeaOrInAir: return std::string(kAtSeaOrInAirText);
+    case Finding::AreaUnknown: return std::string(kAreaUnknownText);
     case Finding::NoNote: return std::string(kNoNoteText);
     case Finding::NotInMaster: return std::string(kNotInMasterText);
-    case Finding::Ambiguous: return std::string(kAmbiguousText);
+    case Finding::PrefectureOnly: return std::string(kPrefectureOnlyText);
     case Finding::TwoPlaces: return std::string(kTwoPlacesText);
     case Finding::OutsideArea: return std::string(kOutsideAreaText);
     }

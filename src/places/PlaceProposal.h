@@ -1,9 +1,10 @@
 #pragma once
 // Which place, if any, a portable contact's notes propose: a note counts
 // only when the master holds exactly its code (or, for a name, resolves it
-// as it resolves a licence address), all counting notes must name one
-// place, and that place must lie in the call area the callsign allows.
-// Nothing is guessed: anything else proposes no place and says why.
+// as it resolves a licence address to a city, ward, county, town or
+// village), all counting notes must name one place, and that place must lie
+// in the call area the callsign really has. Nothing is guessed: anything
+// else proposes no place and says why.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,12 +31,14 @@ public:
 };
 
 enum class Finding {
-    Accepted,     // one place, in the allowed area
-    NoNote,       // the remarks name no place
-    NotInMaster,  // no note names a place the master holds
-    Ambiguous,    // a letter reads as a town letter and as a power letter, and both places exist
-    TwoPlaces,    // the notes name different places
-    OutsideArea,  // the one place lies outside the allowed call area
+    Accepted,        // one place, in the allowed area
+    AtSeaOrInAir,    // a maritime or aeronautical mobile station: no place on land fits
+    AreaUnknown,     // the callsign does not tell its call area
+    NoNote,          // the remarks name no place
+    NotInMaster,     // no note names a place the master holds
+    PrefectureOnly,  // the only place named is a prefecture, no city, ward or county
+    TwoPlaces,       // the notes name different places
+    OutsideArea,     // the one place lies outside the allowed call area
 };
 
 struct PlaceProposal {

@@ -2,7 +2,10 @@
 // real window against both stand-ins: the listing shows them, the lookup asks
 // the licence service for none of them, only the rows with one fitting place
 // the master holds are checked with its code and place, and the write-back
-// writes exactly those.
+// writes exactly those. Numbers that are no place (a time, a telephone
+// number, a power letter taken for a town letter), a prefecture, a station
+// at sea and an Okayama number noted by 7M4ABN/P (a station of area 1) give
+// no place.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,12 +87,17 @@ protected:
 TEST_F(PortablePlacesTest, NotedPlacesAreListedResolvedWithoutTheServiceAndWritten)
 {
     ProgramUnderTest program(folder);
-    // Every contact but the portable one without a note is listed; only the
-    // plain one starts checked.
+    // Every contact is listed but the portable ones whose remarks note no
+    // place: one without a note, one with a time, one with a telephone
+    // number (the master holds the digits of both). Only the plain one
+    // starts checked.
     ASSERT_EQ(column(program, colCall),
-              (Texts{L"JA1AAA", L"JA1ABC/1", L"JA1ABD/P", L"JH1ABE/1", L"JA1ABG/1", L"JA1ABJ/3", L"JA1ABK/1"}));
-    EXPECT_EQ(column(program, colFlag), (Texts{L"0003", L"000B", L"000B", L"000B", L"000B", L"000B", L"000B"}));
-    EXPECT_EQ(marks(program), (std::vector<bool>{true, false, false, false, false, false, false}));
+              (Texts{L"JA1AAA", L"JA1ABC/1", L"JA1ABD/P", L"JH1ABE/1", L"JA1ABG/1", L"JA1ABJ/3", L"JA1ABK/1",
+                     L"7K3ABM/P", L"7M4ABN/P", L"JA1ABP/MM", L"JA1ABS/1", L"JA1ABT/1", L"JA1ABU/1", L"JA1ABV/1"}));
+    EXPECT_EQ(column(program, colFlag), (Texts{L"0003", L"000B", L"000B", L"000B", L"000B", L"000B", L"000B",
+                                               L"000B", L"000B", L"000B", L"000B", L"000B", L"000B", L"000B"}));
+    EXPECT_EQ(marks(program), (std::vector<bool>{true, false, false, false, false, false, false, false, false,
+                                                 false, false, false, false, false}));
 
     postClick(program.control(L"Button1"));
     ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; }))
@@ -97,28 +105,39 @@ TEST_F(PortablePlacesTest, NotedPlacesAreListedResolvedWithoutTheServiceAndWritt
 
     // The plain callsign is asked for whatever its remarks say; no portable one is.
     EXPECT_EQ(standin->requestedCallsigns(), (Calls{"JA1AAA"}));
-    EXPECT_EQ(column(program, colFoundCode), (Texts{L"100101", L"1002", L"1203", L"", L"", L"2501", L""}));
+    EXPECT_EQ(column(program, colFoundCode), (Texts{L"100101", L"1002", L"1203", L"12005", L"", L"2501", L"",
+                                                    L"1002", L"", L"", L"", L"", L"110116", L"100116"}));
     EXPECT_EQ(column(program, colLicenceAddress),
-              (Texts{L"東京都千代田区", L"東京都八王子市", L"千葉県市川市", L"", L"", L"大阪府大阪市北区", L""}));
+              (Texts{L"東京都千代田区", L"東京都八王子市", L"千葉県市川市", L"千葉県印旛郡", L"", L"大阪府大阪市北区", L"",
+                     L"東京都八王子市", L"", L"", L"", L"", L"神奈川県横浜市港北区", L"東京都江戸川区"}));
     EXPECT_EQ(column(program, colGround),
-              (Texts{L"", L"Remarks1: JCC#1002", L"Remarks2: 千葉県市川市移動", L"2 通りに読める", L"エリア外",
-                     L"Remarks1: ＪＣＣ＃２５０１", L"マスターになし"}));
-    EXPECT_EQ(marks(program), (std::vector<bool>{true, true, true, false, false, true, false}));
+              (Texts{L"", L"Remarks1: JCC#1002", L"Remarks2: 千葉県市川市移動", L"Remarks1: 12005H", L"エリア外",
+                     L"Remarks1: ＪＣＣ＃２５０１", L"マスターになし", L"Remarks1: JCC#1002", L"エリア外",
+                     L"海上・航空移動", L"マスターになし", L"都道府県のみ", L"Remarks1: 110116M",
+                     L"Remarks1: 100116"}));
+    EXPECT_EQ(marks(program), (std::vector<bool>{true, true, true, true, false, true, false, true, false, false,
+                                                 false, false, true, true}));
     ASSERT_TRUE(program.enabled(L"Button2"));
 
     postClick(program.control(L"Button2"));
     program.answerConfirmation(true);
     ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
 
+    // Exactly the noted places, and nothing for the contacts of the log
+    // that are not listed.
     auto expected = before;
-    expected[0].qth = sjis("東京都千代田区");
-    expected[0].code = "100101";
-    expected[1].qth = sjis("東京都八王子市");
-    expected[1].code = "1002";
-    expected[2].qth = sjis("千葉県市川市");
-    expected[2].code = "1203";
-    expected[5].qth = sjis("大阪府大阪市北区");
-    expected[5].code = "2501";
+    const auto written = [&](std::size_t contact, const char* qth, const char* code) {
+        expected[contact].qth = sjis(qth);
+        expected[contact].code = code;
+    };
+    written(0, "東京都千代田区", "100101");
+    written(1, "東京都八王子市", "1002");
+    written(2, "千葉県市川市", "1203");
+    written(3, "千葉県印旛郡", "12005");
+    written(5, "大阪府大阪市北区", "2501");
+    written(8, "東京都八王子市", "1002");
+    written(15, "神奈川県横浜市港北区", "110116");
+    written(16, "東京都江戸川区", "100116");
     EXPECT_EQ(folder.contacts(), expected);
     EXPECT_EQ(program.cell(1, colQth), L"東京都八王子市");
     EXPECT_EQ(program.cell(1, colCode), L"1002");

@@ -136,6 +136,16 @@ const DecisionCase kDecisionCases[] = {
     {"PortableWithNoteNoPortableFilter", {"JA1ABC/1", "", "", "JCC#1002", ""}, kNoPortableFilter, Skipped, 0,
      false},
     {"PortableWithoutNote", {"JA1ABC/1", "", "", "QSL via bureau", ""}, kInitial, Skipped, 0, false},
+    // Only a labelled number, a contest exchange or a name with 移動 is a
+    // note; a time, a date or a telephone number leaves the contact out.
+    {"PortableWithContestExchange", {"JA1ABC/1", "", "", "599 1002M", ""}, kInitial, Shown, 0x000B, true},
+    {"PortableWithATimeOnly", {"JA1ABC/1", "", "", "1217 QSL受", ""}, kInitial, Skipped, 0, false},
+    {"PortableWithADateOnly", {"JA1ABC/1", "", "", "2026年12月17日 QSL発送", ""}, kInitial, Skipped, 0, false},
+    {"PortableWithATelephoneOnly", {"JA1ABC/P", "", "", "", "TEL ０３ー１２３４ー５６７８"}, kInitial, Skipped, 0,
+     false},
+    // A station at sea with a note is listed, so that its row says why it
+    // gets no place.
+    {"MaritimeMobileWithNote", {"JA1ABC/MM", "", "", "JCC#1002", ""}, kInitial, Shown, 0x000B, true},
     {"PortableWithoutNoteUnderShowAll", {"JA1ABC/1", "", "", "", ""}, kShowAll, Shown, 0x001B, false},
     {"PortableWithCodeAndNote", {"JA1ABC/1", "101001", "", "JCC#1002", ""}, kInitial, Shown, 0x000A, false},
     {"PortableWithQthAndNote", {"JA1ABC/1", "", "東京都", "JCC#1002", ""}, kShowAll, Shown, 0x0019, false},
