@@ -146,10 +146,11 @@ bool isNumberLabel(std::string_view word)
     return word.empty() || word == "NO" || word == "NR" || word == "QSO" || word == "QSL" || word == "TEL";
 }
 
-// Words after which a number is a frequency or a power.
+// Words after which a number is a frequency, a power or a time.
 bool isUnit(std::string_view word)
 {
-    return word == "HZ" || word == "KHZ" || word == "MHZ" || word == "GHZ" || word == "W" || word == "KW";
+    return word == "HZ" || word == "KHZ" || word == "MHZ" || word == "GHZ" || word == "W" || word == "KW"
+           || word == "JST" || word == "UTC";
 }
 
 // A character that can be part of a place name: a double-byte character

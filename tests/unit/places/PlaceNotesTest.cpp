@@ -67,6 +67,7 @@ const ReadCase kReadCases[] = {
     {"TimeBeforeQsl", "1217 QSL受", {}},
     {"TimeWithZero", "0912", {}},
     {"TimeBeforeJi", "59 1217 時", {}},
+    {"TimeBeforeTimeZone", "599 1217 JST", {}},
     {"Frequency", "1910 kHz", {}},
     {"FrequencyAfterReport", "599 1910 kHz", {}},
     {"FrequencyMhz", "599 1296 MHz", {}},
