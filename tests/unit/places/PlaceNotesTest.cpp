@@ -90,7 +90,8 @@ const ReadCase kReadCases[] = {
     {"PostalSpaced", "〒 2721M", {}},
     {"HorizontalBar", "599 1234―5678", {}},
     {"HalfWidthLongVowel", "599 1234ｰ5678", {}},
-    {"WaveDash", "599 1002M 〜 1203M", {}},
+    // 〜 and ～ are one character in Shift-JIS.
+    {"WaveDash", "599 1002M ～ 1203M", {}},
     {"FullWidthTilde", "1002M～1203M", {}},
     {"FullWidthHyphenMinus", "599 1002‐5678", {}},
     {"DashBeforeNumber", "0120 - 1002M", {}},
