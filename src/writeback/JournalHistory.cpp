@@ -26,8 +26,11 @@ std::optional<WriteBackToTakeBack> writeBackToTakeBack(const std::vector<Journal
         switch (entry.kind) {
         case JournalKind::Written:
             // An earlier version journaled records it wrote unchanged:
-            // they are no change to take back.
-            if (entry.before == entry.after)
+            // they are no change to take back. Nor is a line without the
+            // digest of the untouched fields (earlier versions): the record
+            // of its number might hold another contact of the same call,
+            // date and time by now.
+            if (entry.before == entry.after || entry.untouched.empty())
                 break;
             if (run.ranAt.empty())
                 run.ranAt = entry.writtenAt;
@@ -51,6 +54,8 @@ std::optional<WriteBackToTakeBack> writeBackToTakeBack(const std::vector<Journal
             break;
         case JournalKind::TakenBack:
             takenBack.insert(entry.writeBack);
+            break;
+        case JournalKind::LeftAlone:
             break;
         case JournalKind::Unreadable:
             if (run.ranAt.empty())

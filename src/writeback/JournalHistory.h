@@ -24,8 +24,11 @@ struct WriteBackToTakeBack {
 };
 
 // nullopt when every write-back the journal names is taken back or changed
-// nothing (lines of the first version, which named no write-back, are
-// never taken back).
+// nothing. Lines of earlier versions are never taken back: those of the
+// first named no write-back, and those of the next carry no digest of the
+// fields the write-back left untouched. A write-back with lines that can
+// no longer be read stays on offer until a take-back has gone through the
+// rest of it.
 std::optional<WriteBackToTakeBack> writeBackToTakeBack(const std::vector<JournalEntry>& entries);
 
 // One more than the highest write-back number the journal names.

@@ -74,8 +74,8 @@ std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, in
 
 std::wstring takeBackProgressStatus(const std::wstring& counts, int putBack);
 // `leftAlone`: records changed since the write-back, left as they are;
-// `unreadable`: its journal lines that can no longer be read, so that the
-// write-back stays on offer.
+// `unreadable`: its journal lines that can no longer be read, whose records
+// were not put back.
 std::wstring takeBackFinishedStatus(const std::wstring& counts, int putBack, int leftAlone, int unreadable);
 // ESC stopped it between records; pressing "元に戻す" again goes on.
 std::wstring takeBackStoppedStatus(const std::wstring& counts, int putBack);

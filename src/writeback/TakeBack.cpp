@@ -17,9 +17,13 @@ enum class RecordState {
     ChangedSince,  // anything else
 };
 
+// All fourteen fields count: Call, Date and Time alone do not tell a
+// contact from another of the same call, date and time on another band
+// that took its number when HAMLOG reorganised the log.
 RecordState stateOf(const loglib::LogFields& logged, const JournalEntry& written)
 {
-    if (logged.call != written.call || logged.date != written.date || logged.time != written.time)
+    if (written.untouched.empty() || logged.call != written.call || logged.date != written.date
+        || logged.time != written.time || untouchedDigest(logged) != written.untouched)
         return RecordState::ChangedSince;
     const ChangedFields now{logged.qth, logged.code, logged.qsl};
     if (now == written.after)
@@ -72,7 +76,7 @@ public:
                 return end(TakeBackEnd::Closing);
             if (host_.abortRequested())
                 return end(TakeBackEnd::Stopped);
-            if (!putBack(plan_.toPutBack[static_cast<std::size_t>(done)]))
+            if (!goThrough(plan_.toPutBack[static_cast<std::size_t>(done)]))
                 return result_;
             host_.showProgress(done + 1, total);
             host_.processMessages();
@@ -82,36 +86,56 @@ public:
         return end(TakeBackEnd::Finished);
     }
 
-    const TakeBackResult& result() const { return result_; }
-
 private:
-    // False when the run must stop; the result then says why.
-    bool putBack(const JournalEntry& written)
+    // One record of the write-back. False when the run must stop; the
+    // result then says why.
+    bool goThrough(const JournalEntry& written)
     {
         const auto logged = record_.read(written.recordNumber);
-        const RecordState state = logged ? stateOf(*logged, written) : RecordState::ChangedSince;
-        if (state == RecordState::AsBefore) {
+        switch (logged ? stateOf(*logged, written) : RecordState::ChangedSince) {
+        case RecordState::AsBefore:
             result_.contacts.push_back(contactOf(written, logged, TakeBackOutcome::AsBefore));
             return true;
+        case RecordState::AsWritten:
+            if (putFields(record_.image(), written.before))
+                return putBack(written);
+            break;
+        case RecordState::ChangedSince:
+            break;
         }
-        if (state == RecordState::ChangedSince || !putFields(record_.image(), written.before)) {
-            ++result_.leftAlone;
-            result_.contacts.push_back(contactOf(written, logged, TakeBackOutcome::ChangedSince));
-            return true;
-        }
-        // Named in the journal, on the disk, before it is made.
-        JournalEntry putBack = written;
-        putBack.writtenAt = readableStamp(localTimeNow());
-        putBack.kind = JournalKind::PutBack;
+        return leaveAlone(written, logged);
+    }
+
+    // The record changed since: it stays as it is, and the journal says so.
+    bool leaveAlone(const JournalEntry& written, const std::optional<loglib::LogFields>& logged)
+    {
+        JournalEntry left = lineAbout(written, JournalKind::LeftAlone);
+        left.before = left.after = logged ? ChangedFields{logged->qth, logged->code, logged->qsl} : ChangedFields{};
+        left.untouched = logged ? untouchedDigest(*logged) : std::string();
+        if (!journal_.append(left))
+            return fail(journalFailedDuringTakeBack(result_.putBack));
+        ++result_.leftAlone;
+        result_.contacts.push_back(contactOf(written, logged, TakeBackOutcome::ChangedSince));
+        return true;
+    }
+
+    // The record holds what the write-back left and its image what it
+    // held before: named in the journal, on the disk, before it is made.
+    bool putBack(const JournalEntry& written)
+    {
+        JournalEntry putBack = lineAbout(written, JournalKind::PutBack);
         putBack.before = written.after;
         putBack.after = written.before;
-        putBack.copy = copy_;
         if (!journal_.append(putBack))
             return fail(journalFailedDuringTakeBack(result_.putBack));
         if (!record_.update()) {
             putBack.writtenAt = readableStamp(localTimeNow());
             putBack.kind = JournalKind::NotMade;
-            journal_.append(putBack);
+            // The run stops either way. When the journal did not take the
+            // refusal either, the status line says so: the next press needs
+            // room for its lines first.
+            if (!journal_.append(putBack))
+                return fail(journalFailedDuringTakeBack(result_.putBack));
             return fail(refusedDuringTakeBack(result_.putBack));
         }
         ++result_.putBack;
@@ -119,6 +143,16 @@ private:
             contactOf(written, record_.read(written.recordNumber), TakeBackOutcome::PutBack));
         host_.showProgressText(takeBackProgressStatus(counters_.text(), result_.putBack));
         return true;
+    }
+
+    // This run's line about the record of `written`.
+    JournalEntry lineAbout(const JournalEntry& written, JournalKind kind) const
+    {
+        JournalEntry line = written;
+        line.writtenAt = readableStamp(localTimeNow());
+        line.kind = kind;
+        line.copy = copy_;
+        return line;
     }
 
     bool fail(std::wstring status)
@@ -129,13 +163,14 @@ private:
     }
 
     // A take-back that went through every record marks the write-back as
-    // taken back, whatever it left alone; not while lines of it cannot be
-    // read: it stays on offer.
+    // taken back, whatever it left alone. Lines of it that can no longer be
+    // read are counted, but a take-back of them could do no more another
+    // time: the next one goes on to the write-back before.
     TakeBackResult end(TakeBackEnd how)
     {
         result_.end = how;
         result_.unreadable = plan_.unreadableCount;
-        if (how != TakeBackEnd::Finished || plan_.unreadableCount > 0)
+        if (how != TakeBackEnd::Finished)
             return result_;
         JournalEntry mark;
         mark.writtenAt = readableStamp(localTimeNow());

@@ -1,16 +1,19 @@
 #pragma once
 // "元に戻す": the newest write-back not yet taken back is undone record by
 // record, newest first, through the log library. A record gets back what it
-// held before only while it still holds the contact and exactly what the
-// write-back wrote; a record changed since is left alone and counted, and
-// one that holds what it held before (put back already, or the change
-// never happened) needs nothing. Each record's line is on the disk before
-// the record is put back.
+// held before only while all fourteen of its fields are as the write-back
+// left them (the three it wrote as the journal line names them, the other
+// eleven by the line's digest); a record changed since is left alone and
+// counted, and one that holds what it held before (put back already, or
+// the change never happened) needs nothing. Each record's line is on the
+// disk before the record is put back.
 // Before the first record the journal is opened and the log copied, as for
-// the write-back; every record put back gets its line in the journal, and
-// a take-back that went through every record marks the write-back as
-// taken back, unless lines of it can no longer be read. A take-back is
-// never itself taken back.
+// the write-back; every record put back or left alone gets its line in the
+// journal, and a take-back that went through every record marks the
+// write-back as taken back, even when lines of it can no longer be read:
+// no later take-back could do more for them. Any line the journal does not
+// take stops the run before the next record. A take-back is never itself
+// taken back.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,7 +74,7 @@ struct TakeBackResult {
     TakeBackEnd end = TakeBackEnd::Failed;
     int putBack = 0;     // records put back in this run
     int leftAlone = 0;   // records changed since the write-back (or no longer readable), left alone
-    int unreadable = 0;  // lines of the write-back that can no longer be read; it stays on offer
+    int unreadable = 0;  // lines of the write-back that can no longer be read, so not put back
     std::wstring failure;  // the status line of a failure
     // Every contact of the write-back the run went through, in that order
     // (the write-back's last change first). A contact whose put-back the

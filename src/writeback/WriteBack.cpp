@@ -106,15 +106,18 @@ private:
             .after = after,
             .writeBack = number_,
             .copy = copy_,
+            .untouched = untouchedDigest(*logged),
         };
         if (!journal_.append(change))
             return RowEnd::NotJournaled;
         if (!record_.update()) {
-            // Should this line not reach the disk either, the record itself
-            // shows the take-back that nothing was changed.
+            // Should this line not reach the disk whole, the record itself
+            // shows the take-back that nothing was changed; but the run
+            // stops, as after any line the journal did not take.
             change.writtenAt = readableStamp(localTimeNow());
             change.kind = JournalKind::NotMade;
-            journal_.append(change);
+            if (!journal_.append(change))
+                return RowEnd::NotJournaled;
             host_.processMessages();
             return RowEnd::ReachedUpdate;
         }

@@ -1,7 +1,9 @@
 #include "writeback/WriteJournal.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <span>
 
 #include "text/Codec.h"
@@ -25,9 +27,13 @@ constexpr std::wstring_view kWrittenText = L"ログ更新";
 constexpr std::wstring_view kPutBackText = L"元に戻す";
 constexpr std::wstring_view kTakenBackText = L"元に戻す完了";
 constexpr std::wstring_view kNotMadeText = L"書込失敗";
+constexpr std::wstring_view kLeftAloneText = L"戻さず";
 
 // Starts the exact field: no spreadsheet reads it as a number or a date.
 constexpr std::string_view kExactPrefix = "HEX:";
+// Starts the digest of the untouched fields, the exact field's last part.
+constexpr std::string_view kDigestPrefix = "/#";
+constexpr std::size_t kDigestDigits = 16;
 
 // A log text as a readable field. A line end inside would split the line;
 // the exact bytes are in the last field anyway.
@@ -52,6 +58,8 @@ std::string kindText(JournalKind kind)
         return text::wideToUtf8(kTakenBackText);
     case JournalKind::NotMade:
         return text::wideToUtf8(kNotMadeText);
+    case JournalKind::LeftAlone:
+        return text::wideToUtf8(kLeftAloneText);
     case JournalKind::Unreadable:
         break;
     }
@@ -60,8 +68,8 @@ std::string kindText(JournalKind kind)
 
 std::optional<JournalKind> kindOf(std::string_view utf8)
 {
-    for (const JournalKind kind :
-         {JournalKind::Written, JournalKind::PutBack, JournalKind::TakenBack, JournalKind::NotMade}) {
+    for (const JournalKind kind : {JournalKind::Written, JournalKind::PutBack, JournalKind::TakenBack,
+                                   JournalKind::NotMade, JournalKind::LeftAlone}) {
         if (utf8 == kindText(kind))
             return kind;
     }
@@ -97,12 +105,23 @@ std::optional<std::string> unhex(std::string_view digits)
 }
 
 // What "元に戻す" matches on and puts back: Call, Date, Time, then the three
-// changed texts before and after, as hexadecimal bytes between slashes.
+// changed texts before and after, as hexadecimal bytes between slashes;
+// then the digest of the other eleven fields.
 std::string exactBytes(const JournalEntry& entry)
 {
-    return std::string(kExactPrefix) + hex(entry.call) + '/' + hex(entry.date) + '/' + hex(entry.time) + '/' +
-           hex(entry.before.qth) + '/' + hex(entry.before.code) + '/' + hex(entry.before.qsl) + '/' +
-           hex(entry.after.qth) + '/' + hex(entry.after.code) + '/' + hex(entry.after.qsl);
+    std::string exact = std::string(kExactPrefix) + hex(entry.call) + '/' + hex(entry.date) + '/' + hex(entry.time) +
+                        '/' + hex(entry.before.qth) + '/' + hex(entry.before.code) + '/' + hex(entry.before.qsl) +
+                        '/' + hex(entry.after.qth) + '/' + hex(entry.after.code) + '/' + hex(entry.after.qsl);
+    if (!entry.untouched.empty())
+        exact += std::string(kDigestPrefix) + entry.untouched;
+    return exact;
+}
+
+bool isDigest(std::string_view digits)
+{
+    return digits.size() == kDigestDigits && std::all_of(digits.begin(), digits.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+           });
 }
 
 // Fills `texts` from slash-separated hexadecimal bytes, exactly as many.
@@ -121,16 +140,24 @@ bool readHexTexts(std::string_view field, std::span<std::string* const> texts)
     return true;
 }
 
-// The exact field as this version writes it, or as the version before
-// wrote it: only the six changed texts, the contact being taken from the
-// readable columns (already in `entry`).
+// The exact field as this version writes it (with the digest), as the
+// version before wrote it (without), or as the one before that: only the
+// six changed texts, the contact being taken from the readable columns
+// (already in `entry`).
 bool readExactBytes(std::string_view field, JournalEntry& entry)
 {
     if (field.starts_with(kExactPrefix)) {
+        field.remove_prefix(kExactPrefix.size());
+        if (const std::size_t digest = field.find(kDigestPrefix); digest != std::string_view::npos) {
+            entry.untouched = std::string(field.substr(digest + kDigestPrefix.size()));
+            if (!isDigest(entry.untouched))
+                return false;
+            field = field.substr(0, digest);
+        }
         const std::array<std::string*, 9> texts{&entry.call,       &entry.date,      &entry.time,
                                                 &entry.before.qth, &entry.before.code, &entry.before.qsl,
                                                 &entry.after.qth,  &entry.after.code,  &entry.after.qsl};
-        return readHexTexts(field.substr(kExactPrefix.size()), texts);
+        return readHexTexts(field, texts);
     }
     const std::array<std::string*, 6> texts{&entry.before.qth, &entry.before.code, &entry.before.qsl,
                                             &entry.after.qth,  &entry.after.code,  &entry.after.qsl};
@@ -215,7 +242,48 @@ std::optional<JournalEntry> entryOf(const text::CsvLine& line)
     return unreadable;
 }
 
+// The bytes up to and with the last line end: all but a last line cut
+// short.
+std::size_t wholeLinesLength(std::string_view bytes)
+{
+    const std::size_t lastEnd = bytes.rfind('\n');
+    return lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+}
+
+// A last line without its line end was being written when the power went,
+// before its change was made (the line comes first): it is void. It is cut
+// away by writing the file anew without it, whole or not at all, rather
+// than ended, which would make it a damaged line of its own. True when the
+// file ends with a whole line (or is missing) afterwards.
+bool cutAwayUnendedLine(const std::string& path)
+{
+    const auto bytes = platform::files::readWholeFile(path);
+    if (!bytes)
+        return !platform::files::isFile(path);
+    const std::size_t whole = wholeLinesLength(*bytes);
+    return whole == bytes->size() || platform::files::replaceWholeFile(path, std::string_view(*bytes).substr(0, whole));
+}
+
 } // namespace
+
+std::string untouchedDigest(const loglib::LogFields& f)
+{
+    constexpr std::uint64_t kOffsetBasis = 14695981039346656037ull;
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t hash = kOffsetBasis;
+    for (const std::string* text :
+         {&f.call, &f.date, &f.time, &f.his, &f.my, &f.freq, &f.mode, &f.gl, &f.name, &f.remarks1, &f.remarks2}) {
+        // The zero byte after each text keeps "AB","C" apart from "A","BC".
+        for (const char c : std::string_view(text->c_str(), text->size() + 1)) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= kPrime;
+        }
+    }
+    std::string digits(kDigestDigits, '0');
+    for (std::size_t i = kDigestDigits; i-- > 0; hash >>= 4)
+        digits[i] = kHexDigits[hash & 0x0F];
+    return digits;
+}
 
 std::string journalHeading()
 {
@@ -278,28 +346,30 @@ std::optional<WriteJournal> WriteJournal::open(std::string_view programFolder)
 {
     if (!platform::files::makeFolder(backupFolder(programFolder)))
         return std::nullopt;
-    auto file = platform::files::AppendFile::open(journalPath(programFolder));
+    const std::string path = journalPath(programFolder);
+    if (!cutAwayUnendedLine(path))
+        return std::nullopt;
+    auto file = platform::files::AppendFile::open(path);
     if (!file)
         return std::nullopt;
     const auto bytes = file->readAll();
-    if (!bytes)
+    // Another program that wrote in between, or that cut it short again,
+    // is not followed: the next line must begin a line of its own.
+    if (!bytes || wholeLinesLength(*bytes) != bytes->size())
         return std::nullopt;
-    // A line cut short (the power went) is ended, so that the next line
-    // starts on a line of its own. Neither needs to be on the disk before
-    // the first line is: that one is flushed with them.
-    if (bytes->empty()) {
-        if (!file->append(std::string(text::kUtf8ByteOrderMark) + journalHeading(), false))
-            return std::nullopt;
-    } else if (bytes->back() != '\n' && !file->append(text::kCsvLineEnd, false)) {
+    // The heading need not be on the disk before the first line is: that
+    // one is flushed with it.
+    if (bytes->empty() && !file->append(std::string(text::kUtf8ByteOrderMark) + journalHeading(), false))
         return std::nullopt;
-    }
     return WriteJournal(std::move(*file), readJournal(*bytes));
 }
 
 bool WriteJournal::append(const JournalEntry& entry)
 {
-    if (!file_.append(journalLine(entry)))
+    if (failed_ || !file_.append(journalLine(entry))) {
+        failed_ = true;
         return false;
+    }
     entries_.push_back(entry);
     return true;
 }

@@ -2,7 +2,9 @@
 // against the log library stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "text/Codec.h"
 #include "text/Csv.h"
 #include "writeback/Messages.h"
+#include "writeback/WriteJournal.h"
 
 using namespace tokoroya::e2e;
 
@@ -130,6 +133,32 @@ protected:
         postClick(program.control(L"Button4"));
         program.answerConfirmation(true);
         ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"元に戻す終了") != std::wstring::npos; }));
+    }
+
+    // Takes back write-back `number` (the one offered) and waits until the
+    // run is over, which "元に戻す" tells by being usable again for the
+    // write-backs before it (it is not from the click on); the journal
+    // then marks the write-back taken back. The journal is not read while
+    // the run may open it.
+    void takeBackMarked(ProgramUnderTest& program, int number) const
+    {
+        ASSERT_TRUE(program.enabled(L"Button4"));
+        postClick(program.control(L"Button4"));
+        program.answerConfirmation(true);
+        ASSERT_TRUE(program.waitUntil([&] { return program.enabled(L"Button4"); }));
+        const std::string mark = tokoroya::text::wideToUtf8(L",元に戻す完了,") + std::to_string(number) + ",";
+        ASSERT_NE(tokoroya::test::readFile(journalOf(folder)).find(mark), std::string::npos);
+    }
+
+    // Ticks exactly `rows` of the list's first `count` and waits until
+    // "ログ更新" can be pressed.
+    static void markOnly(ProgramUnderTest& program, int count, std::initializer_list<int> rows)
+    {
+        for (int row = 0; row < count; ++row) {
+            const bool wanted = std::find(rows.begin(), rows.end(), row) != rows.end();
+            setListItemChecked(program.process(), program.control(L"ListView1"), row, wanted);
+        }
+        ASSERT_TRUE(program.waitUntil([&] { return program.enabled(L"Button2"); }));
     }
 
     HamlogFolder folder;
@@ -269,6 +298,122 @@ TEST_F(TakeBackTest, ARecordChangedInBetweenIsLeftAloneAndCounted)
     EXPECT_EQ(expected[0], changed[0]);
     expected[0] = hamlog::contactsFromCsv(workflowLog())[0];
     EXPECT_EQ(hamlog::logToCsv(expected), dumpBefore) << "every other record is as it was";
+    // The journal tells that it was left alone, with what it holds now.
+    EXPECT_NE(tokoroya::test::readFile(journalOf(folder))
+                  .find(",JA1AAA," + dateText(today()).substr(2)
+                        + tokoroya::text::wideToUtf8(L",09:01J,東京都千代田区丸の内,")),
+              std::string::npos);
+    EXPECT_NE(tokoroya::test::readFile(journalOf(folder)).find(tokoroya::text::wideToUtf8(L",戻さず,1,")),
+              std::string::npos);
+}
+
+// Where to cut `line` (a journal line with its line end) so that it stops
+// inside each of its fields: after the first half of the field's bytes, or
+// right after the comma before an empty one.
+std::vector<std::size_t> cutsInEachField(const std::string& line)
+{
+    std::vector<std::size_t> cuts;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        const bool ends = i == line.size() || line[i] == '\r' || (line[i] == ',' && !quoted);
+        if (i < line.size() && line[i] == '"')
+            quoted = !quoted;
+        if (!ends)
+            continue;
+        cuts.push_back(start + (i - start + 1) / 2);
+        if (i == line.size() || line[i] == '\r')
+            break;
+        start = i + 1;
+    }
+    return cuts;
+}
+
+// The power went while the journal's last line was written, in any of its
+// fields: the change it named was never made. 元に戻す takes back the rest
+// of that write-back and then the one before it; the cut line leaves no
+// trace in the journal.
+TEST_F(TakeBackTest, ALastLineCutShortInAnyFieldIsVoidAndTheWriteBackBeforeComesNext)
+{
+    folder.writeLog(todaysLog({"JA1AAA", "JH1BBB", "JR7KKK", "JA8DDD"}));
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    ASSERT_EQ(program.rowCount(), 4);
+    lookUp(program);
+    // Three write-backs: the first row; the second; the third and fourth.
+    markOnly(program, 4, {0});
+    writeBack(program, L"【 更新終了  件数 1 】");
+    const auto afterFirst = folder.contacts();
+    markOnly(program, 4, {1});
+    writeBack(program, L"【 更新終了  件数 1 】");
+    const auto afterSecond = folder.contacts();
+    markOnly(program, 4, {2, 3});
+    writeBack(program, L"【 更新終了  件数 2 】");
+    const std::string journal = tokoroya::test::readFile(journalOf(folder));
+    const std::size_t lastLine = journal.rfind('\n', journal.size() - 2) + 1;
+    const std::string line = journal.substr(lastLine);
+    const int cutRecord = tokoroya::writeback::readJournal(journal).back().recordNumber;
+    ASSERT_EQ(cutRecord, 4) << line;
+    // The change the cut line named was never made.
+    auto afterThird = folder.contacts();
+    afterThird[3] = afterSecond[3];
+
+    const auto cuts = cutsInEachField(line);
+    ASSERT_EQ(cuts.size(), 15u) << line;
+    for (std::size_t field = 0; field < cuts.size(); ++field) {
+        hamlog::writeLog(hamlog::logPath(folder.path()), afterThird);
+        tokoroya::test::writeFile(journalOf(folder), journal.substr(0, lastLine + cuts[field]));
+
+        takeBackMarked(program, 3);
+        EXPECT_NE(program.status().find(L"【 元に戻す終了  件数 1 】"), std::wstring::npos)
+            << field << ": " << tokoroya::text::wideToUtf8(program.status());
+        EXPECT_EQ(folder.contacts(), afterSecond) << field;
+        const std::string now = tokoroya::test::readFile(journalOf(folder));
+        EXPECT_EQ(now.substr(0, lastLine), journal.substr(0, lastLine)) << field;
+        const std::string next = now.substr(lastLine, now.find('\n', lastLine) - lastLine);
+        EXPECT_NE(next.find(tokoroya::text::wideToUtf8(L",元に戻す,3,")), std::string::npos)
+            << field << ": the take-back's first line starts where the cut line started: " << next;
+
+        takeBackMarked(program, 2);
+        EXPECT_NE(program.status().find(L"【 元に戻す終了  件数 1 】"), std::wstring::npos)
+            << field << ": " << tokoroya::text::wideToUtf8(program.status());
+        EXPECT_EQ(folder.contacts(), afterFirst) << field;
+    }
+}
+
+// HAMLOG reorganised the log after the write-back, and two contacts of the
+// same call, date and time on two bands took each other's record numbers:
+// each record holds what the write-back left in the other, and only the
+// fields it did not write tell them apart. Neither gets the other's values.
+TEST_F(TakeBackTest, ARenumberedLogWithTwoContactsOfTheSameTimeTakesBackNeitherWrongly)
+{
+    const std::string date = dateText(today());
+    folder.writeLog("CALL,DATE,TIME,QTH,FREQ,MODE\n"
+                    "JA1AAA," + date + ",09:01J,,7.012,CW\n"
+                    "JA1AAA," + date + ",09:01J,横浜市,14.012,CW\n");
+    LicenceStandin standin({"licence-lookup.csv"});
+    ProgramUnderTest program(folder);
+    ASSERT_EQ(program.rowCount(), 2);
+    setListItemChecked(program.process(), program.control(L"ListView1"), 1, true);
+    ASSERT_TRUE(program.waitUntil([&] { return program.checked(1); }));
+    lookUp(program);
+    writeBack(program, L"【 更新終了  件数 2 】");
+    auto renumbered = folder.contacts();
+    ASSERT_EQ(renumbered[0].qth, renumbered[1].qth);
+    std::swap(renumbered[0], renumbered[1]);
+    hamlog::writeLog(hamlog::logPath(folder.path()), renumbered);
+    const std::string reorganised = folder.dumpLog();
+
+    takeBack(program);
+    EXPECT_NE(program.status().find(L"【 元に戻す終了  件数 0 】  ≪ 変更済みのため戻さなかった件数 2 ≫"),
+              std::wstring::npos)
+        << tokoroya::text::wideToUtf8(program.status());
+    EXPECT_EQ(folder.dumpLog(), reorganised);
+    const std::string journal = tokoroya::test::readFile(journalOf(folder));
+    const std::string leftAlone = tokoroya::text::wideToUtf8(L",戻さず,1,");
+    const std::size_t first = journal.find(leftAlone);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(journal.find(leftAlone, first + 1), std::string::npos) << "both contacts have their line";
 }
 
 TEST_F(TakeBackTest, TheRotationKeepsTheNewCopyWithTwentyLaterNamedCopiesPresent)

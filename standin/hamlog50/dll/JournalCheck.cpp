@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::string_view kJournal = "Tokoroya-backup/Tokoroya-journal.csv";
 constexpr std::string_view kExactPrefix = "HEX:";
+// Ends the exact field where the program adds the digest of the contact's
+// other fields, which the check does not need.
+constexpr std::string_view kDigestPrefix = "/#";
 
 std::optional<std::string> unhex(std::string_view digits)
 {
@@ -45,6 +48,7 @@ std::optional<Named> namedIn(std::string_view line)
     if (!field.starts_with(kExactPrefix))
         return std::nullopt;
     field.remove_prefix(kExactPrefix.size());
+    field = field.substr(0, field.find(kDigestPrefix));
     Named named;
     for (std::size_t i = 0; i < named.size(); ++i) {
         const std::size_t slash = field.find('/');

@@ -22,6 +22,15 @@ JournalEntry written(int writeBack, int record, const std::string& at, const std
     entry.after = {"new", "", "J"};
     entry.writeBack = writeBack;
     entry.copy = copy;
+    entry.untouched = "0123456789ABCDEF";
+    return entry;
+}
+
+// A line of the version before, which wrote no digest of the untouched
+// fields.
+JournalEntry withoutDigest(JournalEntry entry)
+{
+    entry.untouched.clear();
     return entry;
 }
 
@@ -38,6 +47,15 @@ JournalEntry notMade(JournalEntry refused)
 {
     refused.kind = JournalKind::NotMade;
     return refused;
+}
+
+// The take-back found the record changed since.
+JournalEntry leftAlone(int writeBack, int record)
+{
+    JournalEntry entry = written(writeBack, record, "2026/12/18 00:00:00");
+    entry.kind = JournalKind::LeftAlone;
+    entry.after = entry.before = {"changed", "", ""};
+    return entry;
 }
 
 JournalEntry unreadable(int writeBack)
@@ -111,9 +129,12 @@ TEST(WriteBackToTakeBack, AfterATakeBackTheOneBeforeAndAStoppedOneGoesOverItsRec
         {"the newest taken back", with({putBack(2, 9), putBack(2, 3), putBack(2, 7), takenBack(2)}), 1, {5, 4}, 0},
         {"taken back with records left alone", with({putBack(2, 9), takenBack(2)}), 1, {5, 4}, 0},
         {"stopped after one", with({putBack(2, 9)}), 2, {9, 3, 7}, 1},
+        {"stopped after one put back and one left alone", with({putBack(2, 9), leftAlone(2, 3)}), 2, {9, 3, 7}, 1},
         {"a put-back the library refused", with({putBack(2, 9), notMade(putBack(2, 9))}), 2, {9, 3, 7}, 0},
         {"a later write-back comes first", with({takenBack(2), written(3, 1, "f")}), 3, {1}, 0},
         {"the first version's lines are no write-back", {firstVersion(1), firstVersion(2), written(1, 4, "a")}, 1, {4}, 0},
+        {"a write-back of the version before is never offered and hides none",
+         {written(1, 4, "a"), withoutDigest(written(2, 5, "b")), withoutDigest(written(2, 6, "c"))}, 1, {4}, 0},
     };
     for (const Case& c : cases) {
         const auto plan = writeBackToTakeBack(c.journal);
@@ -145,6 +166,13 @@ TEST(WriteBackToTakeBack, AChangeTheLibraryRefusedIsNoneAndUnreadableLinesAreCou
     EXPECT_EQ(damaged->ranAt, "2026/12/03 08:00:00");
     EXPECT_EQ(recordsOf(*damaged), (std::vector<int>{7}));
     EXPECT_TRUE(writeBackToTakeBack({unreadable(3)}));
+
+    // Once a take-back went through the rest of it, it hides the one
+    // before no more.
+    const auto after = writeBackToTakeBack({written(1, 4, "a"), unreadable(2), written(2, 7, "d"), takenBack(2)});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->number, 1);
+    EXPECT_EQ(after->unreadableCount, 0);
 }
 
 TEST(WriteBackToTakeBack, NothingWhenEveryWriteBackIsTakenBack)
@@ -154,6 +182,7 @@ TEST(WriteBackToTakeBack, NothingWhenEveryWriteBackIsTakenBack)
     EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), putBack(1, 4), takenBack(1)}));
     EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), takenBack(1), written(2, 5, "b"), takenBack(2)}));
     EXPECT_FALSE(writeBackToTakeBack({written(1, 4, "a"), notMade(written(1, 4, "a"))}));
+    EXPECT_FALSE(writeBackToTakeBack({withoutDigest(written(1, 4, "a"))}));
     // An earlier version journaled a repeated write-back's records unchanged.
     JournalEntry unchanged = written(2, 4, "b");
     unchanged.before = unchanged.after;

@@ -106,7 +106,8 @@ public:
                                             .before = {before->qth, before->code, before->qsl},
                                             .after = {*writtenQth, writtenCode, before->qsl},
                                             .writeBack = 1,
-                                            .copy = {}});
+                                            .copy = {},
+                                            .untouched = untouchedDigest(*before)});
     }
 
 private:

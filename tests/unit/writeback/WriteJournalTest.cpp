@@ -2,6 +2,12 @@
 // record written, after a byte-order mark and a heading made once.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -34,7 +40,8 @@ JournalEntry firstEntry()
                         .before = {"", "", "JE"},
                         .after = {sjis(L"東京都千代田区"), "100101", "JE"},
                         .writeBack = 3,
-                        .copy = "HAMLOG-20261217-090500.hdb"};
+                        .copy = "HAMLOG-20261217-090500.hdb",
+                        .untouched = "8A817CA46B85CFFC"};
 }
 
 JournalEntry takenBackMark(const std::string& at)
@@ -57,7 +64,8 @@ JournalEntry secondEntry()
                         .before = {sjis(L"1,2 \"旧\""), "", "JE"},
                         .after = {sjis(L"【免許情報なし】"), "", "NE"},
                         .writeBack = 3,
-                        .copy = "HAMLOG-20261217-090500.hdb"};
+                        .copy = "HAMLOG-20261217-090500.hdb",
+                        .untouched = "00FF00FF00FF00FF"};
 }
 
 TEST(JournalLine, HoldsTimeRecordContactFieldsBeforeAndAfterWhatWasDoneAndTheExactBytes)
@@ -65,14 +73,58 @@ TEST(JournalLine, HoldsTimeRecordContactFieldsBeforeAndAfterWhatWasDoneAndTheExa
     EXPECT_EQ(journalLine(firstEntry()),
               utf8(L"2026/12/17 09:05:03,12,JA1WAA,24/06/01,1000J,,,JE,東京都千代田区,100101,JE,ログ更新,3,"
                    L"HAMLOG-20261217-090500.hdb,HEX:4A4131574141/32342F30362F3031/313030304A/"
-                   L"//4A45/938C8B9E937390E791E393638BE6/313030313031/4A45\r\n"));
+                   L"//4A45/938C8B9E937390E791E393638BE6/313030313031/4A45/#8A817CA46B85CFFC\r\n"));
     EXPECT_EQ(journalLine(secondEntry()),
               utf8(L"2026/12/17 09:05:04,7,JA1WAC,24/06/01,1002J,\"1,2 \"\"旧\"\"\",,JE,【免許情報なし】,,NE,ログ更新,3,"
                    L"HAMLOG-20261217-090500.hdb,HEX:4A4131574143/32342F30362F3031/313030324A/"
-                   L"312C3220228B8C22//4A45/817996C68B968FEE95F182C882B5817A//4E45\r\n"));
+                   L"312C3220228B8C22//4A45/817996C68B968FEE95F182C882B5817A//4E45/#00FF00FF00FF00FF\r\n"));
     JournalEntry refused = firstEntry();
     refused.kind = JournalKind::NotMade;
     EXPECT_NE(journalLine(refused).find(utf8(L",書込失敗,3,")), std::string::npos);
+    JournalEntry leftAlone = firstEntry();
+    leftAlone.kind = JournalKind::LeftAlone;
+    EXPECT_NE(journalLine(leftAlone).find(utf8(L",戻さず,3,")), std::string::npos);
+}
+
+// The digest stands for the eleven fields the write-back never changes:
+// any change of one of them changes it, the three it writes do not, and it
+// stays what journals already hold.
+TEST(UntouchedDigest, ChangesWithEachOfTheElevenFieldsTheWriteBackLeavesAndWithNoOther)
+{
+    loglib::LogFields contact;
+    contact.call = "JA1WAA", contact.date = "24/06/01", contact.time = "1000J", contact.his = "599";
+    contact.my = "599", contact.freq = "7.012", contact.mode = "CW", contact.name = "Taro";
+    contact.qth = sjis(L"東京都千代田区"), contact.code = "100101", contact.qsl = "JE", contact.qthMaxLength = 60;
+    const std::string digest = untouchedDigest(contact);
+    EXPECT_EQ(digest, "8A817CA46B85CFFC") << "journals written so far hold this digest for this contact";
+
+    using Member = std::string loglib::LogFields::*;
+    const std::pair<const char*, Member> untouched[] = {
+        {"Call", &loglib::LogFields::call}, {"Date", &loglib::LogFields::date},
+        {"Time", &loglib::LogFields::time}, {"His", &loglib::LogFields::his},
+        {"My", &loglib::LogFields::my},     {"Freq", &loglib::LogFields::freq},
+        {"Mode", &loglib::LogFields::mode}, {"G.L", &loglib::LogFields::gl},
+        {"Name", &loglib::LogFields::name}, {"Remarks1", &loglib::LogFields::remarks1},
+        {"Remarks2", &loglib::LogFields::remarks2},
+    };
+    for (const auto& [name, member] : untouched) {
+        loglib::LogFields changed = contact;
+        changed.*member += "1";
+        EXPECT_NE(untouchedDigest(changed), digest) << name;
+    }
+    // 14.012 MHz instead of 7.012: the contact of the same minute on another band.
+    loglib::LogFields otherBand = contact;
+    otherBand.freq = "14.012";
+    EXPECT_NE(untouchedDigest(otherBand), digest);
+    // A text moved across a field boundary is another contact.
+    loglib::LogFields moved = contact;
+    moved.my = "5997.012";
+    moved.freq = "";
+    EXPECT_NE(untouchedDigest(moved), digest);
+
+    loglib::LogFields written = contact;
+    written.qth = "", written.code = "", written.qsl = "NE", written.qthMaxLength = 20;
+    EXPECT_EQ(untouchedDigest(written), digest);
 }
 
 TEST(JournalLine, AMarkOfATakenBackWriteBackNamesNoRecord)
@@ -93,7 +145,14 @@ TEST(ReadJournal, GivesBackEveryKindOfLineExactlyAsItWasWritten)
     odd.before = {"\xED\x40\x81", "01", "J\r\nE"};
     JournalEntry refused = secondEntry();
     refused.kind = JournalKind::NotMade;
-    const std::vector<JournalEntry> entries{firstEntry(), secondEntry(), putBack, mark, odd, refused};
+    JournalEntry leftAlone = firstEntry();
+    leftAlone.kind = JournalKind::LeftAlone;
+    leftAlone.before = leftAlone.after = {"X", "", ""};
+    leftAlone.untouched = "0000000000000001";
+    JournalEntry versionBefore = firstEntry();
+    versionBefore.untouched.clear();  // the version before wrote no digest
+    const std::vector<JournalEntry> entries{firstEntry(), secondEntry(), putBack, mark, odd, refused, leftAlone,
+                                            versionBefore};
     std::string file = "\xEF\xBB\xBF" + journalHeading();
     for (const JournalEntry& entry : entries)
         file += journalLine(entry);
@@ -111,6 +170,8 @@ TEST(ReadJournal, LeavesOutWhatIsNotItsOwnCountsItsOwnLinesItCannotReadAndKeepsO
     const std::string good = journalLine(firstEntry());
     std::string damagedBytes = journalLine(secondEntry());
     damagedBytes.replace(damagedBytes.find("312C"), 4, "3Z2C");
+    std::string damagedDigest = journalLine(firstEntry());
+    damagedDigest.erase(damagedDigest.find("CFFC"), 1);
     const std::string noNumber = utf8(L"2026/12/17 09:05:05,x,JA1WAA,24/06/01,1000J,,,,,,,ログ更新,3,,//////\r\n");
     const std::string unknownKind = utf8(L"2026/12/17 09:05:05,1,JA1WAA,24/06/01,1000J,,,,,,,消去,4,,/////\r\n");
     const std::string noWriteBack = utf8(L"2026/12/17 09:05:05,1,JA1WAA,24/06/01,1000J,,,,,,,ログ更新,,,/////\r\n");
@@ -121,17 +182,20 @@ TEST(ReadJournal, LeavesOutWhatIsNotItsOwnCountsItsOwnLinesItCannotReadAndKeepsO
     // quoted field.
     const std::string cut = "2026/12/17 09:05:06,8,JA1WAD,24/06/01,1003J,\"1,2";
 
-    const auto entries = readJournal("\xEF\xBB\xBF" + journalHeading() + firstVersion + versionBefore + good +
-                                     damagedBytes + noNumber + unknownKind + noWriteBack + badCsv + "\r\n" + cut);
-    ASSERT_EQ(entries.size(), 6u);
+    const auto entries =
+        readJournal("\xEF\xBB\xBF" + journalHeading() + firstVersion + versionBefore + good + damagedBytes +
+                    damagedDigest + noNumber + unknownKind + noWriteBack + badCsv + "\r\n" + cut);
+    ASSERT_EQ(entries.size(), 7u);
     EXPECT_EQ(entries[0].writeBack, 0) << "a line of the first version belongs to no write-back";
     EXPECT_EQ(entries[0].recordNumber, 5);
     EXPECT_EQ(entries[0].before.code, "1101");
     EXPECT_EQ(entries[0].after.qth, sjis(L"東京都港区"));
-    EXPECT_EQ(entries[1], firstEntry());
+    JournalEntry withoutDigest = firstEntry();
+    withoutDigest.untouched.clear();
+    EXPECT_EQ(entries[1], withoutDigest);
     EXPECT_EQ(entries[2], firstEntry());
     // Lines of write-backs 3 and 4 that can no longer be read as written.
-    for (const auto& [index, writeBack] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{5, 4}}) {
+    for (const auto& [index, writeBack] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{5, 3}, std::pair{6, 4}}) {
         EXPECT_EQ(entries[static_cast<std::size_t>(index)].kind, JournalKind::Unreadable) << index;
         EXPECT_EQ(entries[static_cast<std::size_t>(index)].writeBack, writeBack) << index;
     }
@@ -214,7 +278,7 @@ TEST(WriteJournal, OpeningMakesMarkAndHeadingThenLinesAreOnlyAppended)
     EXPECT_EQ(readJournalOf(folder.folderWithSeparator()), (std::vector<JournalEntry>{firstEntry(), secondEntry()}));
 }
 
-TEST(WriteJournal, AnEmptyFileGetsTheMarkAndHeadingAndALineCutShortIsEnded)
+TEST(WriteJournal, AnEmptyFileGetsTheMarkAndHeading)
 {
     TempDir folder;
     const fs::path path = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
@@ -222,15 +286,82 @@ TEST(WriteJournal, AnEmptyFileGetsTheMarkAndHeadingAndALineCutShortIsEnded)
     writeFile(path, "");
     ASSERT_TRUE(WriteJournal::open(folder.folderWithSeparator()));
     EXPECT_EQ(readFile(path), "\xEF\xBB\xBF" + journalHeading());
-
-    const std::string cut = "\xEF\xBB\xBF" + journalHeading() + "2026/12/17 09:05:06,8,JA1WAD,\"1,2";
-    writeFile(path, cut);
-    auto journal = WriteJournal::open(folder.folderWithSeparator());
-    ASSERT_TRUE(journal);
-    ASSERT_TRUE(journal->append(firstEntry()));
-    EXPECT_EQ(readFile(path), cut + "\r\n" + journalLine(firstEntry()));
-    EXPECT_EQ(readJournalOf(folder.folderWithSeparator()), std::vector<JournalEntry>{firstEntry()});
 }
+
+// The power went while a line was written, at any of its bytes: its change
+// was never made (the line comes first), so the line is void. Opening cuts
+// it away instead of ending it, so that it never becomes a line of its own
+// (a damaged one) and the next line starts where it started.
+TEST(WriteJournal, ALastLineCutShortAtAnyByteIsCutAwayAndTheNextLineTakesItsPlace)
+{
+    const std::string start = "\xEF\xBB\xBF" + journalHeading() + journalLine(firstEntry());
+    const std::string cutLine = journalLine(secondEntry());
+    JournalEntry next = secondEntry();
+    next.recordNumber = 9;
+    for (std::size_t cut = 0; cut < cutLine.size(); ++cut) {
+        TempDir folder;
+        const fs::path path = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+        fs::create_directories(path.parent_path());
+        writeFile(path, start + cutLine.substr(0, cut));
+        {
+            auto journal = WriteJournal::open(folder.folderWithSeparator());
+            ASSERT_TRUE(journal) << cut;
+            EXPECT_EQ(journal->entries(), std::vector<JournalEntry>{firstEntry()}) << cut;
+            EXPECT_EQ(readFile(path), start) << cut;
+            ASSERT_TRUE(journal->append(next)) << cut;
+        }
+        EXPECT_EQ(readFile(path), start + journalLine(next)) << cut;
+        EXPECT_EQ(readJournalOf(folder.folderWithSeparator()), (std::vector<JournalEntry>{firstEntry(), next})) << cut;
+    }
+    // Cut in its first line, the heading (or its mark): made anew.
+    const std::string heading = "\xEF\xBB\xBF" + journalHeading();
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{3}, std::size_t{20}, heading.size() - 1}) {
+        TempDir folder;
+        const fs::path path = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+        fs::create_directories(path.parent_path());
+        writeFile(path, heading.substr(0, cut));
+        ASSERT_TRUE(WriteJournal::open(folder.folderWithSeparator())) << cut;
+        EXPECT_EQ(readFile(path), heading) << cut;
+    }
+}
+
+#ifndef _WIN32
+// The disk fills while a line is written (here the process may write no
+// file beyond a size): half the line is there. Nothing is ever glued onto
+// it, and the next opening cuts it away.
+TEST(WriteJournal, AfterAnAppendThatFailedNothingMoreIsAppendedAndTheHalfLineIsCutAwayNextTime)
+{
+    TempDir folder;
+    const fs::path path = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    std::string whole;
+    {
+        auto journal = WriteJournal::open(folder.folderWithSeparator());
+        ASSERT_TRUE(journal);
+        ASSERT_TRUE(journal->append(firstEntry()));
+        whole = readFile(path);
+
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{static_cast<rlim_t>(whole.size() + 20), before.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool appended = journal->append(secondEntry());
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+        ASSERT_FALSE(appended);
+        ASSERT_EQ(readFile(path), whole + journalLine(secondEntry()).substr(0, 20)) << "half a line";
+
+        EXPECT_FALSE(journal->append(firstEntry())) << "the disk has room again, but the line would be glued on";
+        EXPECT_EQ(readFile(path), whole + journalLine(secondEntry()).substr(0, 20));
+        EXPECT_EQ(journal->entries(), std::vector<JournalEntry>{firstEntry()});
+    }
+    auto again = WriteJournal::open(folder.folderWithSeparator());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(readFile(path), whole);
+    ASSERT_TRUE(again->append(secondEntry()));
+    EXPECT_EQ(readJournalOf(folder.folderWithSeparator()), (std::vector<JournalEntry>{firstEntry(), secondEntry()}));
+}
+#endif
 
 TEST(WriteJournal, AJournalThatCannotBeOpenedIsReportedBeforeAnything)
 {

@@ -544,9 +544,10 @@ TEST_F(UpdateTest, ChangedFieldsAreWrittenIntoThatRecordOnly)
 }
 
 // The journal line the program writes before a change: its last field names
-// Call, Date, Time and QTH, Code, QSL before and after, in hexadecimal.
+// Call, Date, Time and QTH, Code, QSL before and after, in hexadecimal, and
+// may end in the digest of the other fields.
 std::string journalLine(const LogContact& contact, const std::string& qth, const std::string& code,
-                        const std::string& qsl)
+                        const std::string& qsl, const std::string& digest = {})
 {
     auto hex = [](const std::string& bytes) {
         std::string digits;
@@ -559,7 +560,7 @@ std::string journalLine(const LogContact& contact, const std::string& qth, const
     };
     return "2026/12/17 09:00:00,1," + contact.call + ",,,,,,,,,ログ更新,1,,HEX:" + hex(contact.call) + "/" +
            hex(contact.date) + "/" + hex(contact.time) + "/" + hex(contact.qth) + "/" + hex(contact.code) + "/" +
-           hex(contact.qsl) + "/" + hex(qth) + "/" + hex(code) + "/" + hex(qsl) + "\r\n";
+           hex(contact.qsl) + "/" + hex(qth) + "/" + hex(code) + "/" + hex(qsl) + digest + "\r\n";
 }
 
 TEST_F(UpdateTest, WithTheJournalCheckOnAChangeIsMadeOnlyOnceTheJournalNamesIt)
@@ -586,6 +587,14 @@ TEST_F(UpdateTest, WithTheJournalCheckOnAChangeIsMadeOnlyOnceTheJournalNamesIt)
 
     // Named by the newest whole line about the contact: made.
     writeFile(journal, named);
+    EXPECT_EQ(update(1), 0);
+    EXPECT_EQ(stored()[0].qth, qth);
+
+    // A line that ends in the digest names its change as well.
+    writeFile(f.dir.path() / "HAMLOG.hdb", before);
+    prepare(1);
+    setQth(qth);
+    writeFile(journal, journalLine(contacts[0], qth, contacts[0].code, contacts[0].qsl, "/#0123456789ABCDEF"));
     EXPECT_EQ(update(1), 0);
     EXPECT_EQ(stored()[0].qth, qth);
 
