@@ -221,9 +221,12 @@ private:
 // `checkedRows`: the checked rows among those the resolution went through.
 std::wstring finalStatus(const rows::Counters& counters, int checkedRows, const ResolutionRequest& request)
 {
-    return counters.text(checkedRows) + L"    免許情報検索を終了しました 【 免許情報なし件数 "
-           + std::to_wstring(request.noLicenceCount) + L" 】  ≪ 混み合っている件数 "
-           + std::to_wstring(request.busyCount) + L" ≫";
+    const std::wstring end = request.lookupStoppedAfter
+                                 ? L"免許情報検索を中止しました（ " + std::to_wstring(*request.lookupStoppedAfter)
+                                       + L" 行目まで ）"
+                                 : std::wstring(L"免許情報検索を終了しました");
+    return counters.text(checkedRows) + L"    " + end + L" 【 免許情報なし件数 " + std::to_wstring(request.noLicenceCount)
+           + L" 】  ≪ 混み合っている件数 " + std::to_wstring(request.busyCount) + L" ≫";
 }
 
 ResolutionResult failed(host::OperationHost& host, std::wstring_view message)

@@ -3,6 +3,7 @@
 // that has a Code but no QTH, its Code) is looked up in the master file, and
 // the master's code and place name go into the row.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/OperationHost.h"
@@ -17,6 +18,9 @@ struct ResolutionRequest {
     bool markCodeOnlyRows;       // CheckBox7 "Code有りﾁｪｯｸ"
     std::int32_t noLicenceCount;  // of the lookup run, for the final status line
     std::int32_t busyCount;
+    // ESC stopped the lookup after this many rows (1-based: rows 1 to N
+    // were gone through); nothing when it went through every row.
+    std::optional<int> lookupStoppedAfter;
 };
 
 enum class ResolutionEnd {

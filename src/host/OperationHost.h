@@ -3,8 +3,8 @@
 // lookup run, the code resolution, the write-back and the take-back each
 // use what they need of this one interface, and the window implements it
 // once. Everything an operation may reach of the window is here: the status
-// line, the task-bar progress, the message pump and the one wait, what the
-// user asked for meanwhile and the QSL letters.
+// line, the task-bar progress, the message pump and the one wait, and what
+// the user asked for meanwhile.
 #include <chrono>
 #include <string>
 
@@ -12,7 +12,8 @@
 
 namespace tokoroya::host {
 
-// "QSL置換", Edit1 and Edit2 as they stand at the moment they are read.
+// "QSL置換", Edit1 and Edit2 as they stood when the write-back's question
+// named them.
 struct QslReplacement {
     bool enabled = false;  // "QSL置換" is checked
     std::string from;      // Shift-JIS; the letter looked for
@@ -41,10 +42,6 @@ public:
     // The window was asked to close: stop calling the log library, close
     // what was opened and return.
     virtual bool closeRequested() const = 0;
-
-    // The QSL letters as the user has set them now; an operation that
-    // writes them reads them afresh for every contact.
-    virtual QslReplacement qslReplacement() const = 0;
 
 protected:
     ~OperationHost() = default;

@@ -89,9 +89,14 @@ std::optional<KeptKind> kindOf(std::string_view word)
 
 } // namespace
 
+int ageInDays(const KeptAnswer& answer, std::chrono::year_month_day today)
+{
+    return static_cast<int>((std::chrono::sys_days{today} - std::chrono::sys_days{answer.received}).count());
+}
+
 bool isFresh(const KeptAnswer& answer, std::chrono::year_month_day today)
 {
-    const auto age = (std::chrono::sys_days{today} - std::chrono::sys_days{answer.received}).count();
+    const int age = ageInDays(answer, today);
     const int keptDays = answer.kind == KeptKind::Address ? kAddressKeptDays : kNoRecordKeptDays;
     return age >= 0 && age < keptDays;
 }

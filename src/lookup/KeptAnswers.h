@@ -35,6 +35,9 @@ struct KeptAnswer {
     bool operator==(const KeptAnswer&) const = default;
 };
 
+// Days from the answer's date to `today`: 0 for one received today.
+int ageInDays(const KeptAnswer& answer, std::chrono::year_month_day today);
+
 // The answer is young enough on `today` to be used without asking.
 bool isFresh(const KeptAnswer& answer, std::chrono::year_month_day today);
 

@@ -50,6 +50,13 @@ private:
     std::optional<std::chrono::steady_clock::time_point> end_;
 };
 
+// The answer a row takes: the service's, or one kept from an earlier run
+// with its age in days.
+struct Answer {
+    LicencePage page;
+    std::optional<int> keptDays;
+};
+
 class LookupRun {
 public:
     LookupRun(const LookupSettings& settings, rows::ContactRows& rows, rows::Counters& counters,
@@ -98,14 +105,16 @@ private:
         if (rows_.at(row).placeFromNotes)
             return LookupEnd::AllRows;
         const std::string callsign = prepareCallsign(rows_.at(row).log.call);
-        std::optional<LicencePage> answer = answerGivenBefore(callsign);
+        std::optional<Answer> answer = answerGivenBefore(callsign);
         if (!answer) {
-            const LookupEnd fetched = fetch(row, worker, callsign, answer);
+            std::optional<LicencePage> page;
+            const LookupEnd fetched = fetch(row, worker, callsign, page);
             if (fetched != LookupEnd::AllRows)
                 return fetched;
-            keep(callsign, *answer);
+            keep(callsign, *page);
+            answer = Answer{std::move(*page), std::nullopt};
         }
-        if (answer->verdict == Verdict::Maintenance)
+        if (answer->page.verdict == Verdict::Maintenance)
             return LookupEnd::Maintenance;
         remember(callsign, *answer);
         takeVerdict(row, std::move(*answer));
@@ -157,7 +166,7 @@ private:
     // answer says nothing of the station, so its callsign is asked again.
     // Before a run's first request for it, a station's fresh kept answer
     // stands for the service's.
-    std::optional<LicencePage> answerGivenBefore(const std::string& callsign) const
+    std::optional<Answer> answerGivenBefore(const std::string& callsign) const
     {
         const auto known = answered_.find(callsign);
         if (known != answered_.end())
@@ -165,9 +174,10 @@ private:
         const KeptAnswer* kept = kept_.find(callsign);
         if (settings_.askAfresh || !kept || !isFresh(*kept, settings_.today))
             return std::nullopt;
+        const int age = ageInDays(*kept, settings_.today);
         if (kept->kind == KeptKind::NoRecord)
-            return LicencePage{Verdict::NoRecord, {}};
-        return LicencePage{Verdict::AddressFound, kept->address};
+            return Answer{LicencePage{Verdict::NoRecord, {}}, age};
+        return Answer{LicencePage{Verdict::AddressFound, kept->address}, age};
     }
 
     // An unclear address is asked again next time: the service may say it
@@ -180,15 +190,17 @@ private:
             kept_.keep(callsign, {KeptKind::NoRecord, {}, settings_.today});
     }
 
-    void remember(const std::string& callsign, const LicencePage& answer)
+    void remember(const std::string& callsign, const Answer& answer)
     {
-        if (answer.verdict == Verdict::AddressFound || answer.verdict == Verdict::NoRecord)
+        if (answer.page.verdict == Verdict::AddressFound || answer.page.verdict == Verdict::NoRecord)
             answered_.emplace(callsign, answer);
     }
 
-    void takeVerdict(int row, LicencePage answer)
+    void takeVerdict(int row, Answer answer)
     {
-        switch (answer.verdict) {
+        LicencePage& page = answer.page;
+        const rows::AnswerAge age{answer.keptDays, rows::yearsBefore(rows_.at(row).log.date, settings_.today)};
+        switch (page.verdict) {
         case Verdict::ServiceBusy:
             ++result_.busyCount;
             rows_.setChecked(row, false);
@@ -197,16 +209,16 @@ private:
         case Verdict::NoRecord:
             ++result_.noLicenceCount;
             rows_.setChecked(row, false);
-            rows_.setLookup(row, rows::Lookup::NoRecord);
+            rows_.setLookup(row, rows::Lookup::NoRecord, {}, age);
             break;
         case Verdict::AddressFound:
             // An unclear address is shown, but written only if the user
             // ticks its row after reading it.
-            if (answer.unclear)
+            if (page.unclear)
                 rows_.setChecked(row, false);
             else
                 ++clearAddresses_;
-            rows_.setLookup(row, rows::Lookup::AddressFound, std::move(answer.address));
+            rows_.setLookup(row, rows::Lookup::AddressFound, std::move(page.address), age);
             break;
         case Verdict::Maintenance:
             break;
@@ -223,6 +235,7 @@ private:
     // them may stay marked for writing.
     LookupEnd abortFrom(int firstUnread)
     {
+        result_.rowsGoneThrough = firstUnread;
         for (int row = firstUnread; row < rowCount_; ++row)
             rows_.setChecked(row, false);
         return LookupEnd::Aborted;
@@ -279,7 +292,7 @@ private:
     // The progress line's first figure: rows of this run with a clear address.
     int clearAddresses_ = 0;
     LookupResult result_;
-    std::map<std::string, LicencePage> answered_;  // by prepared callsign
+    std::map<std::string, Answer> answered_;  // by prepared callsign
     KeptAnswersFile keptFile_;
     KeptAnswers kept_;
 };

@@ -38,6 +38,7 @@ struct LookupResult {
     LookupEnd end = LookupEnd::AllRows;
     std::int32_t noLicenceCount = 0;  // rows that got "【免許情報なし】"
     std::int32_t busyCount = 0;       // rows that got "≪混み合っている≫"
+    int rowsGoneThrough = 0;          // Aborted: rows 1 to this one were gone through, the rest not
 };
 
 // What a run is given besides the rows.

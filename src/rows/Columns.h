@@ -1,7 +1,9 @@
 #pragma once
-// The 20 columns of the contact list, in their order, and the row flag word.
+// The 21 columns of the contact list, in their order, and the row flag word.
 // Column 0 is the row's caption with its check box; column N > 0 is sub-item
-// N - 1.
+// N - 1. After the log's 19 come where each row's proposal came from (根拠)
+// and what ログ更新 or 元に戻す did to it (結果); the window shows those two
+// right after コード.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -29,9 +31,10 @@ enum Column : int {
     colRemarks2,
     colFlag,
     colGround,
+    colResult,
 };
 
-inline constexpr int kColumnCount = 20;
+inline constexpr int kColumnCount = 21;
 
 struct ColumnSpec {
     Column column;
@@ -59,7 +62,10 @@ inline constexpr std::array<ColumnSpec, kColumnCount> kColumns{{
     {colRemarks1, L"Remarks1", 300},
     {colRemarks2, L"Remarks2", 300},
     {colFlag, L"Flag", 54},
-    {colGround, L"根拠", 180},
+    // Each about as wide as its usual texts: "免許情報（12 日前に取得）" and
+    // "変更済みのため書かず"; a longer one is cut where the column ends.
+    {colGround, L"根拠", 170},
+    {colResult, L"結果", 140},
 }};
 
 // Row flag word, shown in colFlag as "%04X".

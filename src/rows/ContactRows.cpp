@@ -52,11 +52,12 @@ void ContactRows::setChecked(int row, bool checked)
         observer_->markChanged(row);
 }
 
-void ContactRows::setLookup(int row, Lookup lookup, std::string address)
+void ContactRows::setLookup(int row, Lookup lookup, std::string address, AnswerAge age)
 {
     ContactRow& target = mutableAt(row);
     target.lookup = lookup;
     target.address = lookup == Lookup::AddressFound ? std::move(address) : std::string{};
+    target.answerAge = age;
     target.foundPlace.reset();
     changed(row);
 }
@@ -91,6 +92,20 @@ void ContactRows::setWritten(int row, std::string qth, std::string code, std::op
     if (qsl)
         target.log.qsl = std::move(*qsl);
     changed(row);
+}
+
+void ContactRows::setResult(int row, RowResult result)
+{
+    mutableAt(row).result = result;
+    changed(row);
+}
+
+void ContactRows::clearResults()
+{
+    for (int row = 0; row < size(); ++row) {
+        if (rows_[static_cast<std::size_t>(row)].result != RowResult::None)
+            setResult(row, RowResult::None);
+    }
 }
 
 void ContactRows::update(int row, const std::function<void(ContactRow&)>& change)

@@ -44,14 +44,21 @@ public:
     // Each of these tells the observer when something changed.
     void setChecked(int row, bool checked);
     // The lookup's verdict; it replaces whatever the row showed as its
-    // licence address (a place found earlier included).
-    void setLookup(int row, Lookup lookup, std::string address = {});
+    // licence address (a place found earlier included), and how old the
+    // answer is.
+    void setLookup(int row, Lookup lookup, std::string address = {}, AnswerAge age = {});
     // The address as the code resolution normalised it.
     void setAddress(int row, std::string address);
     void setFoundCode(int row, std::string code);
     void setFoundPlace(int row, std::string place);
     // What the write-back put into the log; no QSL when it left it alone.
     void setWritten(int row, std::string qth, std::string code, std::optional<std::string> qsl);
+
+    // What ログ更新 or 元に戻す did to the row.
+    void setResult(int row, RowResult result);
+    // Every row's result goes: what a run did is told until the rows change
+    // by a new listing, lookup or run.
+    void clearResults();
 
     // Any other change of one row, made by `change` on the row in place.
     void update(int row, const std::function<void(ContactRow&)>& change);

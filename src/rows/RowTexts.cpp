@@ -1,8 +1,55 @@
 #include "rows/RowTexts.h"
 
 #include <cstdio>
+#include <string_view>
+
+#include "text/Codec.h"
 
 namespace tokoroya::rows {
+namespace {
+
+std::wstring licenceGround(const AnswerAge& age)
+{
+    std::wstring ground = L"免許情報";
+    if (age.keptDays)
+        ground += L"（" + std::to_wstring(*age.keptDays) + L" 日前に取得）";
+    if (age.contactYears > 0)
+        ground += L"・" + std::to_wstring(age.contactYears) + L" 年前の交信";
+    return ground;
+}
+
+std::wstring_view resultWords(RowResult result)
+{
+    switch (result) {
+    case RowResult::None: break;
+    case RowResult::Written: return L"書き込み済み";
+    case RowResult::Same: return L"同じ内容";
+    case RowResult::ChangedSince: return L"変更済みのため書かず";
+    case RowResult::Unreadable: return L"読めず";
+    case RowResult::WriteFailed: return L"書き込み失敗";
+    case RowResult::Stopped: return L"中止のため書かず";
+    case RowResult::Busy: return L"混み合い";
+    case RowResult::PutBack: return L"元に戻した";
+    case RowResult::ChangedSinceWritten: return L"変更されていたため戻さず";
+    case RowResult::AsBefore: return L"元のまま";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string groundText(const ContactRow& row)
+{
+    if (row.placeFromNotes)
+        return row.ground;
+    if (row.proposesPlaceOfLogCode())
+        return text::wideToSjis(L"ログの Code");
+    if (row.proposesLicenceAnswer())
+        return text::wideToSjis(licenceGround(row.answerAge));
+    return {};
+}
+
+std::string resultText(RowResult result) { return text::wideToSjis(resultWords(result)); }
 
 std::string formatRowNumber(int rowNumber)
 {
@@ -41,7 +88,8 @@ std::string cellText(const ContactRow& row, int position, Column column)
     case colRemarks1: return log.remarks1;
     case colRemarks2: return log.remarks2;
     case colFlag: return formatFlagWord(row.flagWord);
-    case colGround: return row.ground;
+    case colGround: return groundText(row);
+    case colResult: return resultText(row.result);
     }
     return {};
 }

@@ -21,6 +21,8 @@ void TForm1::lookUpAndResolve(bool askAfresh)
     Button1->setEnabled(false);
     Button2->setEnabled(false);
     application_.clearProgress();
+    // What an earlier ログ更新 did was done to the proposals this run replaces.
+    rows_.clearResults();
 
     lookup::FetchWorkers fetchWorkers{.threads = {}, .busyChanged = workerSignal};
     for (std::size_t k = 0; k < workers.size(); ++k)
@@ -34,8 +36,10 @@ void TForm1::lookUpAndResolve(bool askAfresh)
     const lookup::LookupResult result = lookup::lookUpRows(settings, rows_, counters, fetchWorkers, *this);
     switch (result.end) {
     case lookup::LookupEnd::AllRows:
+        resolveLocationCodes(result.noLicenceCount, result.busyCount, std::nullopt);
+        break;
     case lookup::LookupEnd::Aborted:
-        resolveLocationCodes(result.noLicenceCount, result.busyCount);
+        resolveLocationCodes(result.noLicenceCount, result.busyCount, result.rowsGoneThrough);
         break;
     case lookup::LookupEnd::ConnectionError:
     case lookup::LookupEnd::Maintenance:
@@ -49,13 +53,15 @@ void TForm1::lookUpAndResolve(bool askAfresh)
     }
 }
 
-void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busyCount)
+void TForm1::resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busyCount,
+                                  std::optional<int> lookupStoppedAfter)
 {
     const coderes::ResolutionRequest request{
         .folder = programFolder,
         .markCodeOnlyRows = CheckBox7->checked(),
         .noLicenceCount = noLicenceCount,
         .busyCount = busyCount,
+        .lookupStoppedAfter = lookupStoppedAfter,
     };
     const coderes::ResolutionResult result =
         coderes::resolveLocationCodes(logLibrary, request, rows_, counters, *this);

@@ -2,8 +2,10 @@
 // line helpers and the guard that lets one operation run at a time.
 #include "shell/TForm1.h"
 
+#include <array>
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 #include "lookup/LicenceRequest.h"
 #include "lookup/workers/HttpClient.h"
@@ -68,6 +70,18 @@ constexpr Placement kLayout[] = {
     {kStatusBar1, L"StatusBar1", {0, 0, kClientSize.width, kBottomBandHeight}},
 };
 
+// The columns as the list shows them, left to right: why each row proposes
+// what it does and what ログ更新 or 元に戻す did stand right after the
+// proposal, in view beside Call at the window's first size; the log's own
+// fields follow in their order.
+constexpr std::array<int, rows::kColumnCount> kColumnDisplayOrder{
+    rows::colUpdateNo, rows::colLicenceAddress, rows::colFoundCode, rows::colGround, rows::colResult,
+    rows::colNo,       rows::colCall,           rows::colQth,       rows::colCode,   rows::colDate,
+    rows::colTime,     rows::colHis,            rows::colMy,        rows::colFreq,   rows::colMode,
+    rows::colGL,       rows::colQsl,            rows::colName,      rows::colRemarks1, rows::colRemarks2,
+    rows::colFlag,
+};
+
 constexpr const wchar_t* kDateFormat = L"yyyy/MM/dd";
 // The century window that two-digit log years are read in.
 constexpr std::chrono::year_month_day kEarliestDate = std::chrono::year{1950} / 1 / 1;
@@ -86,6 +100,18 @@ constexpr const wchar_t* kLookupHint =
     L"リスト上の住所を総務省の無線局情報検索サイトから取得します。 "
     L"30日以内に取得した住所（「免許情報なし」は7日以内）は、問い合わせずに使います。 "
     L"Shiftキーを押しながらクリックすると、すべて問い合わせ直します。";
+
+// The write-back overwrites, and copies the log before it does.
+constexpr const wchar_t* kWriteBackHint =
+    L"HAMLOGのログのQTHとCODEを、検索で見つけた住所とコードに書き換えます"
+    L"（書き換える前にログをTokoroya-backupフォルダーにコピーします）。 "
+    L"先頭チェックボックスがオフの行は更新されません。";
+
+// A contact with a Code but no QTH ticks itself once the lookup finds its
+// Code in the master; the others listed by this box wait for the user.
+constexpr const wchar_t* kQthEmptyHint =
+    L"QTHが空欄の交信を含めます。 Codeのある交信は、検索でそのCodeがマスターにあれば行頭チェックボックスがオンになります。 "
+    L"それ以外を更新するときは手動で行頭チェックボックスをオンにしてください";
 
 constexpr const wchar_t* kQslReplaceHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
 
@@ -155,9 +181,7 @@ void TForm1::buildControls()
     CheckBox2 = window.addCheckBox(top, spec(kCheckBox2, L"～", L"期間を指定するときオンにします"), false, true);
     DateTimePicker2 = window.addDatePicker(top, spec(kDateTimePicker2, L"", L"期間を指定します", false), kDateFormat);
     Button1 = window.addButton(top, spec(kButton1, L"無線局情報検索", kLookupHint, false));
-    Button2 = window.addButton(
-        top, spec(kButton2, L"ログ更新",
-                  L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。", false));
+    Button2 = window.addButton(top, spec(kButton2, L"ログ更新", kWriteBackHint, false));
     Button4 = window.addButton(
         top, spec(kButton4, L"元に戻す",
                   L"まだ元に戻していない最後の「ログ更新」で書き込んだQTH・CODE・QSLを、書き込む前の値に戻します。 "
@@ -168,11 +192,7 @@ void TForm1::buildControls()
         spec(kCheckBox1, L"全表示",
              L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"),
         false);
-    CheckBox4 = window.addCheckBox(
-        top,
-        spec(kCheckBox4, L"QTH空欄",
-             L"QTHが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
-        true);
+    CheckBox4 = window.addCheckBox(top, spec(kCheckBox4, L"QTH空欄", kQthEmptyHint), true);
     CheckBox5 = window.addCheckBox(
         top,
         spec(kCheckBox5, L"Code空欄",
@@ -285,6 +305,7 @@ void TForm1::FormCreate()
     refreshTakeBack();
     for (const rows::ColumnSpec& column : rows::kColumns)
         ListView1->addColumn(std::wstring(column.caption), column.width);
+    ListView1->setColumnOrder(std::vector<int>(kColumnDisplayOrder.begin(), kColumnDisplayOrder.end()));
 
     const std::chrono::year_month_day today = platform::todayLocal();
     for (ui::DatePicker* picker : {DateTimePicker1.get(), DateTimePicker2.get()}) {

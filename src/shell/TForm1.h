@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/OperationHost.h"
@@ -99,9 +100,8 @@ private:
     void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override;
     bool abortRequested() const override;
     bool closeRequested() const override;
-    // Read afresh on every call: the user may change the letters while the
-    // write-back runs.
-    host::QslReplacement qslReplacement() const override;
+    // "QSL置換", Edit1 and Edit2 as they stand now.
+    host::QslReplacement qslReplacement() const;
 
     void buildControls();
     void bindEvents();
@@ -114,8 +114,10 @@ private:
     // `askAfresh`: Shift was held at the click; every callsign is asked.
     void lookUpAndResolve(bool askAfresh);
     // The second half of the lookup run: resolves every row's address to a
-    // location code through the master file.
-    void resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busyCount);
+    // location code through the master file. `lookupStoppedAfter`: ESC
+    // stopped the lookup after that many rows.
+    void resolveLocationCodes(std::int32_t noLicenceCount, std::int32_t busyCount,
+                              std::optional<int> lookupStoppedAfter);
     void writeBack();
     void takeBack();
     // Reads from the journal whether a write-back can be taken back; Button4

@@ -17,13 +17,16 @@ void TForm1::writeBack()
 {
     const ui::Point where =
         confirmationPosition(form->screenOrigin(), Button2->bounds(), application_.fullScreenClientSize());
-    const std::wstring question = writeback::writeBackQuestion(writeback::writeBackPlan(rows_, qslReplacement()));
+    // The letters are read once: the run writes what the question named,
+    // whatever is typed while it runs.
+    const writeback::WriteBackRequest request{.folder = programFolder, .qsl = qslReplacement()};
+    const std::wstring question = writeback::writeBackQuestion(writeback::writeBackPlan(rows_, request.qsl));
     if (!application_.confirm(where, question, L"確認"))
         return;
     if (gate_.closeRequested())
         return;
     application_.clearProgress();
-    const writeback::WriteBackEnd end = writeback::writeCheckedRows(logLibrary, programFolder, rows_, counters, *this);
+    const writeback::WriteBackEnd end = writeback::writeCheckedRows(logLibrary, request, rows_, counters, *this);
     if (end == writeback::WriteBackEnd::NotBackedUp || end == writeback::WriteBackEnd::NotJournaled
         || end == writeback::WriteBackEnd::LogHeld)
         application_.setProgressError();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/WakeSignal.h"
 
@@ -111,6 +112,10 @@ class ListView : public Control {
 public:
     virtual void addColumn(const std::wstring& caption, int width) = 0;
     virtual int columnCount() const = 0;
+    // The order the columns are shown in, left to right, as column numbers;
+    // columns keep their numbers (text() and the source's cellText()).
+    virtual void setColumnOrder(const std::vector<int>& order) = 0;
+    virtual std::vector<int> columnOrder() const = 0;
     // The rows to show; null for none. The source must outlive the view or
     // be replaced first.
     virtual void setSource(const ListSource* source) = 0;

@@ -52,11 +52,13 @@ std::wstring takeBackProgressStatus(const std::wstring& counts, int putBack)
     return counts + L"   元に戻し中...  件数 " + count(putBack) + L"  ( ESCキー：中止 )";
 }
 
-std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, int unchanged)
+std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, int unchanged, int notWritten)
 {
     std::wstring status = counts + L"  【 更新終了  件数 " + count(written) + L" 】";
     if (unchanged > 0)
         status += L"  ≪ 同じ内容のため変更なし " + count(unchanged) + L" 件 ≫";
+    if (notWritten > 0)
+        status += L"  ≪ 書かなかった " + count(notWritten) + L" 件 ≫";
     return status;
 }
 
@@ -95,6 +97,8 @@ WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const host::QslReplac
         ++plan.rows;
         if (qslChanges(listed, replacement))
             ++plan.qslRows;
+        if (listed.isOldContactWithLicenceAnswer())
+            ++plan.oldContacts;
     }
     return plan;
 }
@@ -108,6 +112,10 @@ std::wstring writeBackQuestion(const WriteBackPlan& plan)
         question += L"\nチェックのある交信はありません。\nログは変わりません。";
     else
         question += L"\nチェックのある " + count(plan.rows) + L" 件の交信の\nQTH 欄と Code 欄を書き換えます。";
+    // The licence service answers with today's licensee, which an old
+    // contact's station may no longer be; the user decides.
+    if (plan.oldContacts > 0)
+        question += L"\nうち " + count(plan.oldContacts) + L" 件は 1 年以上前の交信です（住所はいまの免許のものです）";
     if (plan.qslRows > 0)
         question += L"\nそのうち「【免許情報なし】」の " + count(plan.qslRows) + L" 件は、\nQSL 欄の " + plan.qslFrom
                     + L" を " + plan.qslTo + L" に置き換えます。";
@@ -139,7 +147,7 @@ std::vector<AddedText> addedStatusLines()
         {"journalFailedDuringTakeBack", journalFailedDuringTakeBack(kWidestCount)},
         {"refusedDuringTakeBack", refusedDuringTakeBack(kWidestCount)},
         {"takeBackProgressStatus", takeBackProgressStatus(counts, kWidestCount)},
-        {"writeBackFinishedStatus", writeBackFinishedStatus(counts, kWidestCount, kWidestCount)},
+        {"writeBackFinishedStatus", writeBackFinishedStatus(counts, kWidestCount, kWidestCount, kWidestCount)},
         {"takeBackFinishedStatus", takeBackFinishedStatus(counts, kWidestCount, kWidestCount, 0)},
         {"takeBackFinishedStatus, lines unreadable",
          takeBackFinishedStatus(counts, kWidestCount, kWidestCount, kWidestCount)},
@@ -149,7 +157,7 @@ std::vector<AddedText> addedStatusLines()
 
 std::vector<AddedText> longestQuestions()
 {
-    const WriteBackPlan everything{kWidestCount, kWidestCount, L"Ｗ", L"Ｗ", kWidestCount};
+    const WriteBackPlan everything{kWidestCount, kWidestCount, L"Ｗ", L"Ｗ", kWidestCount, kWidestCount};
     const TakeBackOffer partlyPutBack{1, L"2026/12/31 23:59:59", kWidestCount, kWidestCount - 1};
     return {
         {"writeBackQuestion", writeBackQuestion(everything)},

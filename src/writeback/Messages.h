@@ -44,7 +44,7 @@ inline constexpr std::wstring_view kNothingToTakeBackStatus =
 // The log is missing or HAMLOG holds it, so it can be neither copied nor
 // opened: nothing is written, and another press may succeed.
 inline constexpr std::wstring_view kLogHeldStatus =
-    L" データベースが開けません  （ HAMLOG を終了してから、もう一度押してください ）";
+    L" データベースが開けないため、ログを更新しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）";
 
 // The log cannot be opened for the take-back.
 inline constexpr std::wstring_view kLogNotOpenedStatus =
@@ -68,9 +68,10 @@ std::wstring refusedDuringTakeBack(int putBack);
 // --- the final lines, after the three figures ----------------------------------
 // `counts`: " ログ更新対象 %d／%d／%d" as the counters stand.
 
-// "【 更新終了  件数 N 】", and the records that would have stayed as they
-// were, which were not written.
-std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, int unchanged);
+// "【 更新終了  件数 N 】", the records that would have stayed as they
+// were, which were not written, and the checked rows passed over for any
+// other reason (each row's 結果 tells which).
+std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, int unchanged, int notWritten);
 
 std::wstring takeBackProgressStatus(const std::wstring& counts, int putBack);
 // `leftAlone`: records changed since the write-back, left as they are;
@@ -89,6 +90,7 @@ struct WriteBackPlan {
     std::wstring qslFrom;
     std::wstring qslTo;
     int busyRows = 0;   // checked rows that met a busy service: unchecked, not written
+    int oldContacts = 0;  // of `rows`, contacts more than a year old that get today's licence answer
 };
 
 WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const host::QslReplacement& replacement);

@@ -24,13 +24,19 @@ enum class WriteBackEnd {
     Closing,        // the window is closing
 };
 
-// `folder`: programFolder (Shift-JIS, with its trailing separator). Before
-// anything is written the journal beside the log is opened and the log is
-// copied into the backup folder there; every record changed gets its line
-// in the journal, on the disk before the change is made. A record that
+struct WriteBackRequest {
+    std::string folder;         // programFolder: Shift-JIS, with its trailing separator
+    host::QslReplacement qsl;   // the QSL letters as the question named them
+};
+
+// Before anything is written the journal beside the log is opened and the
+// log is copied into the backup folder there; every record changed gets its
+// line in the journal, on the disk before the change is made. A record that
 // would stay as it is is not written. A run that changes nothing leaves no
-// copy behind and rotates none away.
-WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const std::string& folder,
+// copy behind and rotates none away. Each checked row it reaches gets its
+// result (書き込み済み, 同じ内容, or why it was not written); the results
+// of an earlier run go first.
+WriteBackEnd writeCheckedRows(const loglib::LogLibrary& library, const WriteBackRequest& request,
                               rows::ContactRows& rows, const rows::Counters& counters, host::OperationHost& host);
 
 } // namespace tokoroya::writeback

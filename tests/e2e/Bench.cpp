@@ -344,7 +344,7 @@ double lookUpPlainly(const HamlogFolder& folder, int rows)
         contactRows.setLookup(n, rows::Lookup::AddressFound, std::move(page.address));
     }
     const coderes::ResolutionRequest request{
-        .folder = folderSjis, .markCodeOnlyRows = true, .noLicenceCount = 0, .busyCount = 0};
+        .folder = folderSjis, .markCodeOnlyRows = true, .noLicenceCount = 0, .busyCount = 0, .lookupStoppedAfter = {}};
     const coderes::ResolutionResult resolved =
         coderes::resolveLocationCodes(library, request, contactRows, counters, host);
     const double perRow = seconds(Clock::now() - start) / rows;

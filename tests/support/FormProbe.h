@@ -41,7 +41,7 @@ public:
     static void resolveLocationCodes(shell::TForm1& form, std::int32_t noLicenceCount, std::int32_t busyCount)
     {
         form.runOperation(shell::Operation::Lookup,
-                          [&] { form.resolveLocationCodes(noLicenceCount, busyCount); });
+                          [&] { form.resolveLocationCodes(noLicenceCount, busyCount, std::nullopt); });
     }
 };
 

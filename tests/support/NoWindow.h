@@ -21,7 +21,6 @@ public:
     }
     bool abortRequested() const override { return false; }
     bool closeRequested() const override { return false; }
-    host::QslReplacement qslReplacement() const override { return {}; }
 };
 
 } // namespace tokoroya::test

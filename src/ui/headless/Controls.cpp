@@ -1,6 +1,7 @@
 #include "ui/headless/Controls.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 namespace tokoroya::ui::headless {
@@ -213,6 +214,31 @@ ListView::ListView(std::shared_ptr<FormState> form, ControlSpec spec, FontFace f
 void ListView::addColumn(const std::wstring& caption, int width)
 {
     columns_.push_back({caption, width});
+    // A column added later is shown last, as the common control shows it.
+    if (!order_.empty())
+        order_.push_back(columnCount() - 1);
+}
+
+void ListView::setColumnOrder(const std::vector<int>& order)
+{
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (sorted[i] != static_cast<int>(i))
+            throw std::invalid_argument("the order does not hold every column once");
+    }
+    if (sorted.size() != columns_.size())
+        throw std::invalid_argument("the order does not hold every column once");
+    order_ = order;
+}
+
+std::vector<int> ListView::columnOrder() const
+{
+    if (!order_.empty())
+        return order_;
+    std::vector<int> asAdded(columns_.size());
+    std::iota(asAdded.begin(), asAdded.end(), 0);
+    return asAdded;
 }
 
 void ListView::setSource(const ListSource* source)

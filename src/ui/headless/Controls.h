@@ -166,6 +166,9 @@ public:
 
     void addColumn(const std::wstring& caption, int width) override;
     int columnCount() const override { return static_cast<int>(columns_.size()); }
+    // An order that is not one of every column throws std::invalid_argument.
+    void setColumnOrder(const std::vector<int>& order) override;
+    std::vector<int> columnOrder() const override;
     void setSource(const ListSource* source) override;
     void rowCountChanged() override;
     void rowChanged(int row) override;
@@ -188,6 +191,7 @@ private:
 
     FontFace font_;
     std::vector<Column> columns_;
+    std::vector<int> order_;  // empty: as added
     const ListSource* source_ = nullptr;
     int itemCount_ = 0;
     int selectedRow_ = -1;

@@ -318,6 +318,18 @@ int Win32ListView::columnCount() const
     return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
 }
 
+void Win32ListView::setColumnOrder(const std::vector<int>& order)
+{
+    SendMessageW(window_, LVM_SETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()));
+}
+
+std::vector<int> Win32ListView::columnOrder() const
+{
+    std::vector<int> order(static_cast<std::size_t>(columnCount()));
+    SendMessageW(window_, LVM_GETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()));
+    return order;
+}
+
 void Win32ListView::setSource(const ListSource* source)
 {
     source_ = source;

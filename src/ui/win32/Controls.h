@@ -112,6 +112,8 @@ public:
     Win32ListView(HWND window, std::shared_ptr<EventRoutes> routes, int dpi);
     void addColumn(const std::wstring& caption, int width) override;
     int columnCount() const override;
+    void setColumnOrder(const std::vector<int>& order) override;
+    std::vector<int> columnOrder() const override;
     void setSource(const ListSource* source) override;
     void rowCountChanged() override;
     void rowChanged(int row) override;

@@ -15,6 +15,7 @@ namespace {
 using namespace tokoroya::test;
 
 using rows::colFoundCode;
+using rows::colGround;
 using rows::colLicenceAddress;
 
 constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 5 / 1;
@@ -111,6 +112,11 @@ TEST_F(CodeResolution, CodeRowsTakeTheLogsCodeAndTheMastersPlace)
     EXPECT_EQ(window.cell(kFirstCodeRow + 1, colFoundCode), L"999998");
     EXPECT_EQ(window.cell(kFirstCodeRow + 1, colLicenceAddress), L"東京都港区芝公園");
     EXPECT_FALSE(window.list().checked(kFirstCodeRow + 1));
+    // The place of the first came from the log's Code, the QTH of the second
+    // from the licence; the plain rows, without an answer, propose nothing.
+    EXPECT_EQ(window.cell(kFirstCodeRow, colGround), L"ログの Code");
+    EXPECT_EQ(window.cell(kFirstCodeRow + 1, colGround), L"免許情報");
+    EXPECT_EQ(window.cell(0, colGround), L"");
 
     // Only the code row reached the count: the plain rows have no address.
     EXPECT_TRUE(window.button(2).enabled());

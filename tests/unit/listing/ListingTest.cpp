@@ -167,7 +167,7 @@ TEST_F(DayListing, FillsEveryColumnOfARow)
     ui::headless::ListView& list = window.list();
     const std::vector<std::wstring> expected = {
         L"    1", L"", L"", L"2", L"JA1ABC", L"", L"", L"24/07/07", L"09:00J", L"59", L"59", L"7", L"SSB",
-        L"PM95", L"J", L"太郎", L"QSL via bureau", L"eQSL", L"0003", L""};
+        L"PM95", L"J", L"太郎", L"QSL via bureau", L"eQSL", L"0003", L"", L""};
     ASSERT_EQ(list.columnCount(), static_cast<int>(expected.size()));
     for (int column = 0; column < list.columnCount(); ++column)
         EXPECT_EQ(list.text(0, column), expected[static_cast<std::size_t>(column)]) << "column " << column;

@@ -24,6 +24,7 @@ namespace {
 using tokoroya::test::WorkflowWindow;
 using rows::colCall;
 using rows::colFoundCode;
+using rows::colGround;
 using rows::colLicenceAddress;
 
 constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 5 / 1;
@@ -85,6 +86,14 @@ std::wstring finalStatus(int checked, int listed, int period, int noLicence, int
 {
     return tokoroya::test::countsLine(checked, listed, period) + L"    免許情報検索を終了しました 【 免許情報なし件数 "
            + std::to_wstring(noLicence) + L" 】  ≪ 混み合っている件数 " + std::to_wstring(busy) + L" ≫";
+}
+
+// The final line after ESC stopped the lookup once `goneThrough` rows were
+// gone through.
+std::wstring stoppedStatus(int checked, int listed, int period, int goneThrough)
+{
+    return tokoroya::test::countsLine(checked, listed, period) + L"    免許情報検索を中止しました（ "
+           + std::to_wstring(goneThrough) + L" 行目まで ） 【 免許情報なし件数 0 】  ≪ 混み合っている件数 0 ≫";
 }
 
 bool isProgressLine(const std::wstring& status) { return status.find(L"免許情報検索中...") != std::wstring::npos; }
@@ -402,7 +411,7 @@ TEST_P(LookupRunEscape, FinishesOrGivesUpTheFetchInFlightUnchecksTheRestAndResol
         EXPECT_EQ(window.cell(row, colFoundCode), lookedUp ? kAddressCode : L"");
         EXPECT_EQ(window.list().checked(row), lookedUp);
     }
-    EXPECT_EQ(window.status(), finalStatus(lookedUpRows, kRows, kRows, 0, 0));
+    EXPECT_EQ(window.status(), stoppedStatus(lookedUpRows, kRows, kRows, lookedUpRows)) << "says where it stopped";
     expectResolvedEnd();
 }
 
@@ -752,6 +761,57 @@ TEST_F(KeptAnswersRunTest, AnAnswerIsUsedWhileYoungAndAskedAgainAndReplacedWhenO
     }
     EXPECT_EQ(keptText(), expectedFile);
     EXPECT_EQ(window.status(), finalStatus(8, 10, 10, 2, 0));
+}
+
+// 根拠 tells a kept answer from one received now, with its age, and names a
+// contact more than a year back: the service answers with today's licensee.
+TEST_F(KeptAnswersRunTest, TheGroundTellsAKeptAnswersAgeAndAContactOlderThanAYear)
+{
+    using namespace std::chrono;
+    const year_month_day today = platform::todayLocal();
+    const auto yearsBack = [&](int years) {
+        year_month_day day{today.year() - std::chrono::years{years}, today.month(), today.day()};
+        if (!day.ok())
+            day = year_month_day{year_month_day_last{day.year(), month_day_last{day.month()}}};
+        return sys_days{day};
+    };
+    const struct {
+        const char* call;
+        sys_days contact;
+        std::wstring ground;
+    } rows[] = {
+        {"JA1AAF", yearsBack(30), L"免許情報（3 日前に取得）・30 年前の交信"},
+        {"JA1AAE", yearsBack(1) - days{1}, L"免許情報・1 年前の交信"},
+        {"JA1AAD", sys_days{today} - days{300}, L"免許情報"},
+        {"JA1AAB", sys_days{today}, L"免許情報（12 日前に取得）"},
+        {"JA1AAC", sys_days{today}, L"免許情報（0 日前に取得）"},
+        {"JA1AAA", sys_days{today}, L"免許情報"},
+        {"JA1AAB", sys_days{today}, L"免許情報（12 日前に取得）"},  // asked once, kept before
+        {"JA1AAA", sys_days{today}, L"免許情報"},                   // asked once, in this run
+        {"JA1AAG", sys_days{today}, L""},                           // busy: nothing proposed
+    };
+    std::vector<hamlog::LogContact> contacts;
+    std::vector<std::wstring> grounds;
+    for (std::size_t index = 0; index < std::size(rows); ++index) {
+        const std::string date = platform::dateText(year_month_day{rows[index].contact}).substr(2);
+        contacts.push_back(tokoroya::test::plainContact(rows[index].call, date, timeOf(static_cast<int>(index))));
+        grounds.push_back(rows[index].ground);
+    }
+    window.writeLog(contacts);
+    window.writeMasterFromFixture("coderes/master.csv");
+    window.installLibrary();
+    window.open(service.clientFactory());
+    writeKept("JA1AAB," + daysAgo(12) + ",住所,東京都港区\r\nJA1AAC," + daysAgo(0) + ",免許情報なし,\r\nJA1AAF,"
+              + daysAgo(3) + ",住所,東京都港区\r\n");
+    answerAll({"JA1AAA", "JA1AAD", "JA1AAE"}, addressReply(kAddress));
+    service.answer("JA1AAG", busyReply());
+    window.listPeriod(year_month_day{rows[0].contact}, today);
+    ASSERT_EQ(window.list().itemCount(), static_cast<int>(std::size(rows)));
+
+    clickSearch();
+
+    EXPECT_EQ(service.callsigns(), (std::vector<std::wstring>{L"JA1AAE", L"JA1AAD", L"JA1AAA", L"JA1AAG"}));
+    EXPECT_EQ(window.column(colGround), grounds);
 }
 
 TEST_F(KeptAnswersRunTest, ShiftHeldAtTheClickAsksEveryCallsignAndReplacesWhatIsKept)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "rows/ContactRow.h"
 #include "rows/Counters.h"
@@ -69,6 +70,36 @@ TEST(CountsTest, TheCountsTextShowsCheckedListedAndPeriodInThatOrder)
         counters.periodCount = c.period;
         EXPECT_EQ(counters.text(c.checked), c.text);
     }
+}
+
+// The rows that change are told, and only they.
+class ChangedRows : public RowsObserver {
+public:
+    std::vector<int> rows;
+    void rowCountChanged() override {}
+    void rowChanged(int row) override { rows.push_back(row); }
+    void markChanged(int) override {}
+};
+
+TEST(Results, GoAllAtOnceAndANewAnswerReplacesTheAgeOfTheOld)
+{
+    ContactRows rows;
+    for (int row = 0; row < 4; ++row)
+        rows.add(ContactRow{});
+    rows.setResult(1, RowResult::Written);
+    rows.setResult(3, RowResult::ChangedSince);
+    ChangedRows changed;
+    rows.observe(&changed);
+    rows.clearResults();
+    EXPECT_EQ(changed.rows, (std::vector<int>{1, 3}));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(rows.at(row).result, RowResult::None);
+
+    rows.setLookup(0, Lookup::AddressFound, "a", AnswerAge{12, 3});
+    EXPECT_EQ(rows.at(0).answerAge, (AnswerAge{12, 3}));
+    rows.setLookup(0, Lookup::ServiceBusy);
+    EXPECT_EQ(rows.at(0).answerAge, AnswerAge{});
+    rows.observe(nullptr);
 }
 
 TEST(IsNoAddress, RecognisesTheMarkersAndTheEmptyText)

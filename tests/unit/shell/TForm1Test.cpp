@@ -171,7 +171,9 @@ const ControlCase kTopPanelControls[] = {
      L"30日以内に取得した住所（「免許情報なし」は7日以内）は、問い合わせずに使います。 "
      L"Shiftキーを押しながらクリックすると、すべて問い合わせ直します。"},
     {L"Button2", L"ログ更新", false,
-     L"HAMLOGのログにQTHとCODEを追記します。 先頭チェックボックスがオフの行は更新されません。"},
+     L"HAMLOGのログのQTHとCODEを、検索で見つけた住所とコードに書き換えます"
+     L"（書き換える前にログをTokoroya-backupフォルダーにコピーします）。 "
+     L"先頭チェックボックスがオフの行は更新されません。"},
     {L"Button4", L"元に戻す", false,
      L"まだ元に戻していない最後の「ログ更新」で書き込んだQTH・CODE・QSLを、書き込む前の値に戻します。 "
      L"その後に変更された交信はそのままにします。"},
@@ -179,7 +181,9 @@ const ControlCase kTopPanelControls[] = {
      L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"},
     {L"CheckBox3", L"免許情報なし", true,
      L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 当該行の先頭チェックボックスはオフになります。"},
-    {L"CheckBox4", L"QTH空欄", true, nullptr},
+    {L"CheckBox4", L"QTH空欄", true,
+     L"QTHが空欄の交信を含めます。 Codeのある交信は、検索でそのCodeがマスターにあれば行頭チェックボックスがオンになります。 "
+     L"それ以外を更新するときは手動で行頭チェックボックスをオンにしてください"},
     {L"CheckBox5", L"Code空欄", true, nullptr},
     {L"Label3", L"(", true, L""},
     {L"CheckBox8", L"QSL置換", true, kQslHint},
@@ -196,10 +200,9 @@ std::wstring expectedHint(const ControlCase& c)
 {
     if (c.hint)
         return c.hint;
-    // The three empty-field filters share the second sentence of their hints.
+    // The two empty-field filters whose rows never tick themselves share the
+    // second sentence of their hints.
     const std::wstring name = c.name;
-    if (name == L"CheckBox4")
-        return std::wstring(L"QTHが空欄の交信を含めます。") + kEmptyFieldNote;
     if (name == L"CheckBox5")
         return std::wstring(L"Codeが空欄の交信を含めます。") + kEmptyFieldNote;
     return std::wstring(L"移動局でQTH空欄の交信を含めます。") + kEmptyFieldNote;
@@ -378,7 +381,9 @@ TEST_F(WindowTest, FormCreateWithoutTheLibraryOpensWithAnEmptyListAndSaysSo)
               L"Tokoroya v2.01     Tokoroya developers      ( use Hamlog50.DLL ) ");
 }
 
-TEST_F(WindowTest, FormCreateMakesTheColumnsWithTheGroundLast)
+// The model keeps the log's 19 columns in their order, then 根拠 and 結果;
+// the list shows those two right after コード.
+TEST_F(WindowTest, FormCreateMakesTheColumnsAndShowsGroundAndResultAfterTheCode)
 {
     open();
     const headless::ListView& list = this->list();
@@ -387,13 +392,18 @@ TEST_F(WindowTest, FormCreateMakesTheColumnsWithTheGroundLast)
         {L"QTH", 190},    {L"Code", 64},                    {L"Date", 80},   {L"Time", 64}, {L"His", 44},
         {L"My", 44},      {L"Freq", 74},                    {L"Mode", 50},   {L"G.L", 64},  {L"QSL", 44},
         {L"Name", 120},   {L"Remarks1", 300},               {L"Remarks2", 300}, {L"Flag", 54},
-        {L"根拠", 180},
+        {L"根拠", 170},   {L"結果", 140},
     };
     ASSERT_EQ(list.columns().size(), expected.size());
     for (std::size_t index = 0; index < expected.size(); ++index) {
         EXPECT_EQ(list.columns()[index].caption, expected[index].first) << "column " << index;
         EXPECT_EQ(list.columns()[index].width, expected[index].second) << "column " << index;
     }
+    using namespace rows;
+    EXPECT_EQ(list.columnOrder(),
+              (std::vector<int>{colUpdateNo, colLicenceAddress, colFoundCode, colGround, colResult, colNo, colCall,
+                                colQth, colCode, colDate, colTime, colHis, colMy, colFreq, colMode, colGL, colQsl,
+                                colName, colRemarks1, colRemarks2, colFlag}));
 }
 
 TEST_F(WindowTest, FormCreateSetsBothPickersToTodayWithinTheCenturyWindowWithoutAnEvent)

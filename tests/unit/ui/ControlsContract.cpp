@@ -209,6 +209,27 @@ TEST_P(ControlsContract, TheListShowsItsOwnersRowsAndAsksItForEveryMark)
     list->setSource(nullptr);
 }
 
+// The columns can be shown in another order; each keeps its number, so the
+// owner's texts stay in their columns.
+TEST_P(ControlsContract, TheListShowsItsColumnsInTheOrderGivenAndKeepsTheirNumbers)
+{
+    MemoryListSource source;
+    source.rows.push_back({{L"    1", L"b", L"c"}, false});
+    auto list = form().addListView(named(L"ListView1", true, true, {0, 49, 400, 230}), ui::FontFace::Mincho);
+    for (const wchar_t* caption : {L"A", L"B", L"C"})
+        list->addColumn(caption, 80);
+    list->setSource(&source);
+    form().show();
+    EXPECT_EQ(list->columnOrder(), (std::vector<int>{0, 1, 2})) << "as added";
+
+    list->setColumnOrder({0, 2, 1});
+    backEnd().application().processMessages();
+    EXPECT_EQ(list->columnOrder(), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(list->text(0, 1), L"b");
+    EXPECT_EQ(list->text(0, 2), L"c");
+    list->setSource(nullptr);
+}
+
 TEST_P(ControlsContract, TheStatusBarShowsOneSimpleText)
 {
     auto band = form().addPanel(named(L"Panel2", true, true, {0, 280, 400, 20}));

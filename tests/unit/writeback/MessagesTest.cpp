@@ -42,11 +42,20 @@ TEST(WriteBackPlan, CountsTheRowsToWriteTheQslsToReplaceAndTheBusyRows)
     rows.add(row(false, Lookup::NoRecord, "J"));     // unchecked
     rows.add(row(true, Lookup::ServiceBusy, "J"));   // unchecked by the write-back
     rows.add(row(false, Lookup::AddressFound, ""));
+    // Contacts more than a year old: checked ones with a licence answer count.
+    for (const auto lookup : {Lookup::AddressFound, Lookup::NoRecord, Lookup::ServiceBusy}) {
+        for (const bool checked : {true, false}) {
+            rows::ContactRow old = row(checked, lookup, "");
+            old.answerAge.contactYears = 3;
+            rows.add(old);
+        }
+    }
 
     const WriteBackPlan on = writeBackPlan(rows, host::QslReplacement{true, "J", "N"});
-    EXPECT_EQ(on.rows, 4);
+    EXPECT_EQ(on.rows, 6);
     EXPECT_EQ(on.qslRows, 1);
-    EXPECT_EQ(on.busyRows, 1);
+    EXPECT_EQ(on.busyRows, 2);
+    EXPECT_EQ(on.oldContacts, 2);
     EXPECT_EQ(on.qslFrom, L"J");
     EXPECT_EQ(on.qslTo, L"N");
 
@@ -84,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"RowsAndBusy", {1, 0, L"J", L"N", 2},
                      kAsked + L"チェックのある 1" + kTheseRows
                          + L"\n「≪混み合っている≫」の 2 件は、\n書き換えずにチェックを外します。" + kNotChanged + kCopied},
+        QuestionCase{"RowsAndOldContacts", {12, 3, L"J", L"N", 0, 5},
+                     kAsked + L"チェックのある 12" + kTheseRows
+                         + L"\nうち 5 件は 1 年以上前の交信です（住所はいまの免許のものです）"
+                         + L"\nそのうち「【免許情報なし】」の 3 件は、\nQSL 欄の J を N に置き換えます。" + kNotChanged
+                         + kCopied},
         QuestionCase{"Nothing", {0, 0, L"J", L"N", 0}, kAsked + kNone},
         QuestionCase{"OnlyBusy", {0, 0, L"J", L"N", 1},
                      kAsked + kNone + L"\n「≪混み合っている≫」の 1 件は、\n書き換えずにチェックを外します。"}),
@@ -150,7 +164,7 @@ TEST(Guide, ShowsBothQuestionsAsTheyAreAsked)
 {
     const std::wstring text = guide();
     const std::vector<std::wstring> questions{
-        writeBackQuestion(WriteBackPlan{12, 3, L"J", L"N", 0}),
+        writeBackQuestion(WriteBackPlan{12, 3, L"J", L"N", 0, 5}),
         takeBackQuestion(TakeBackOffer{3, L"2026/12/17 09:30:15", 12, 0}),
     };
     for (const std::wstring& question : questions) {

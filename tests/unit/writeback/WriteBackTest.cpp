@@ -37,6 +37,7 @@ using rows::colLicenceAddress;
 using rows::colNo;
 using rows::colQsl;
 using rows::colQth;
+using rows::colResult;
 
 constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 6 / 1;
 // The fixture lists eight rows on that day, row i showing record i + 1:
@@ -58,14 +59,20 @@ std::wstring progress(int checked, int written)
     return countsLine(checked, kListedRows, kListedRows) + L"   更新中...  件数 " + std::to_wstring(written);
 }
 
-std::wstring finished(int checked, int written, int unchanged = 0)
+// `notWritten`: checked rows passed over for any reason but 同じ内容.
+std::wstring finished(int checked, int written, int unchanged = 0, int notWritten = 0)
 {
     std::wstring status =
         countsLine(checked, kListedRows, kListedRows) + L"  【 更新終了  件数 " + std::to_wstring(written) + L" 】";
     if (unchanged > 0)
         status += L"  ≪ 同じ内容のため変更なし " + std::to_wstring(unchanged) + L" 件 ≫";
+    if (notWritten > 0)
+        status += L"  ≪ 書かなかった " + std::to_wstring(notWritten) + L" 件 ≫";
     return status;
 }
+
+const std::wstring kWritten = L"書き込み済み";
+const std::wstring kSame = L"同じ内容";
 
 // The record number of a listed row.
 int recordOf(int row) { return row + 1; }
@@ -256,8 +263,51 @@ TEST_F(WriteBack, WritesQthAndCodeOfEveryCheckedRowAndNothingElse)
     // The unchecked row is left alone in the list as in the log.
     EXPECT_EQ(window.cell(5, colQth), L"旧住所");
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, true, true, true, false, false, true}));
+    EXPECT_EQ(window.column(colResult),
+              (std::vector<std::wstring>{kWritten, kWritten, kSame, kWritten, kSame, L"", L"", kWritten}));
     EXPECT_EQ(window.status(), finished(kCheckedRows, 4, 2));
     EXPECT_FALSE(window.button(2).enabled());
+}
+
+// The licence service answers with today's licensee: the question counts
+// the checked contacts more than a year old that would get its answer, and
+// leaves the choice to the user.
+TEST_F(WriteBack, TheQuestionCountsOldContactsGettingTodaysLicenceAnswerAndUnchecksNone)
+{
+    const auto yearsOld = [&](int row, int years) {
+        window.editRow(row, [years](rows::ContactRow& r) { r.answerAge.contactYears = years; });
+    };
+    setFound(window, 0, L"東京都千代田区", L"100101");
+    yearsOld(0, 30);
+    setFound(window, 1, kNoLicence, L"");
+    yearsOld(1, 2);
+    setFound(window, 2, L"東京都千代田区", L"100101");  // within a year
+    setFound(window, 3, kBusy, L"");                    // not written
+    yearsOld(3, 4);
+    setFound(window, 5, L"東京都千代田区", L"100101");  // unchecked
+    yearsOld(5, 4);
+    // A place of the log's own Code is no licence answer.
+    window.list().toggleCheck(6);
+    window.editRow(6, [](rows::ContactRow& r) {
+        r.foundPlace = sjis("東京都千代田区");
+        r.answerAge.contactYears = 9;
+    });
+    setFound(window, 7, L"東京都港区", L"");
+    yearsOld(7, 1);
+    const std::vector<bool> marks = window.checkMarks();
+    clickButton2(window, false);
+
+    ASSERT_EQ(window.application().confirmations().size(), 1u);
+    const std::wstring question = window.application().confirmations().front().text;
+    EXPECT_NE(question.find(L"\nうち 3 件は 1 年以上前の交信です（住所はいまの免許のものです）\n"), std::wstring::npos)
+        << text::wideToUtf8(question);
+    EXPECT_EQ(window.checkMarks(), marks);
+
+    // Without such a contact the line is not there.
+    for (int row : {0, 1, 7})
+        yearsOld(row, 0);
+    clickButton2(window, false);
+    EXPECT_EQ(window.application().confirmations().back().text.find(L"1 年以上前"), std::wstring::npos);
 }
 
 TEST_F(WriteBack, ShowsItsProgressAfterEveryRowWritten)
@@ -324,8 +374,9 @@ TEST_F(WriteBack, ABusyRowLosesItsMarkAndIsNotWritten)
     EXPECT_EQ(window.cell(1, colQth), L"");
     // The list's change handling counted the marks again.
     EXPECT_EQ(window.checkedRows(), kCheckedRows - 1);
-    EXPECT_EQ(window.status(), finished(kCheckedRows - 1, 1, kCheckedRows - 2));
+    EXPECT_EQ(window.status(), finished(kCheckedRows - 1, 1, kCheckedRows - 2, 1));
     EXPECT_EQ(window.readLog()[0].qth, sjis("東京都千代田区"));
+    EXPECT_EQ(window.cell(1, colResult), L"混み合い");
 }
 
 TEST_F(WriteBack, AContactChangedInTheLogSinceTheListingIsNotWritten)
@@ -349,7 +400,10 @@ TEST_F(WriteBack, AContactChangedInTheLogSinceTheListingIsNotWritten)
     }
     for (int row : {3, 4, 7})
         EXPECT_EQ(after[static_cast<std::size_t>(row)].qth, sjis("東京都千代田区")) << "row " << row;
-    EXPECT_EQ(window.status(), finished(kCheckedRows, 3));
+    EXPECT_EQ(window.status(), finished(kCheckedRows, 3, 0, 3));
+    const std::wstring changed = L"変更済みのため書かず";
+    EXPECT_EQ(window.column(colResult),
+              (std::vector<std::wstring>{changed, changed, changed, kWritten, kWritten, L"", L"", kWritten}));
 }
 
 TEST_F(WriteBack, ARowWhoseRecordNumberNamesNoRecordIsPassedOver)
@@ -368,7 +422,10 @@ TEST_F(WriteBack, ARowWhoseRecordNumberNamesNoRecordIsPassedOver)
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(window.cell(row, colQth), L"") << "row " << row;
     EXPECT_EQ(after[7].qth, sjis("東京都千代田区"));
-    EXPECT_EQ(window.status(), finished(kCheckedRows, 1));
+    EXPECT_EQ(window.status(), finished(kCheckedRows, 1, 0, 5));
+    const std::wstring unread = L"読めず";
+    EXPECT_EQ(window.column(colResult),
+              (std::vector<std::wstring>{unread, unread, unread, unread, unread, L"", L"", kWritten}));
     EXPECT_EQ(window.checkMarks(), (std::vector<bool>{true, true, true, true, true, false, false, true}));
     std::map<int, hamlog::LogContact> changed{{8, after[7]}};
     EXPECT_EQ(window.logBytes(), logWithChanges(window, before, changed));
@@ -480,16 +537,21 @@ TEST_F(QslReplacement, NeedsCheckBox8AndBothLetters)
     EXPECT_EQ(noReplacement.readLog()[0].qsl, "JE");
 }
 
-TEST_F(QslReplacement, TheLettersAreReadAfreshForEveryRow)
+// The question named the letters: the run writes those, whatever is typed
+// while it runs.
+TEST_F(QslReplacement, TheRunWritesTheLettersTheQuestionNamed)
 {
     window.checkBox(8).click();
     // After the first row was written, the user types another letter.
     afterRowsWritten(window, 1, [&] { window.edit(2).type(L"X"); });
     runWith({
         {0, kNoLicence, "NE", L"NE"},
-        {1, kNoLicence, "X", L"X"},
-        {4, kNoLicence, "XXE", L"XXE"},
+        {1, kNoLicence, "N", L"N"},
+        {4, kNoLicence, "NNE", L"NNE"},
     });
+    ASSERT_EQ(window.edit(2).text(), L"X") << "the letter was typed during the run";
+    EXPECT_NE(window.application().confirmations().front().text.find(L"QSL 欄の J を N に置き換えます。"),
+              std::wstring::npos);
 }
 
 TEST_F(QslReplacement, AResultLongerThanTheFieldLeavesTheOldText)
@@ -545,7 +607,9 @@ TEST_F(WriteBack, AnUpdateTheLibraryRefusesLeavesTheRowAsItWas)
     EXPECT_EQ(window.readLog()[2].qth, sjis("東京都千代田区"));
     // The refused row pumps the messages as well.
     EXPECT_EQ(window.application().pumpCount() - pumpsBefore, copyPumps + kCheckedRows);
-    EXPECT_EQ(window.status(), finished(kCheckedRows, kCheckedRows - 1));
+    EXPECT_EQ(window.status(), finished(kCheckedRows, kCheckedRows - 1, 0, 1));
+    EXPECT_EQ(window.cell(1, colResult), L"書き込み失敗");
+    EXPECT_EQ(window.cell(2, colResult), kWritten);
     EXPECT_NE(window.logBytes(), before);
 }
 
@@ -582,7 +646,8 @@ TEST_F(WriteBack, AnEmptyAddressNeverWipesAStoredQthAndACodeFollowsItsQth)
 // again.
 TEST_F(WriteBack, ALogHeldOrMissingWritesNothingAndTellsToCloseHamlog)
 {
-    const std::wstring closeHamlog = L" データベースが開けません  （ HAMLOG を終了してから、もう一度押してください ）";
+    const std::wstring closeHamlog =
+        L" データベースが開けないため、ログを更新しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）";
     const std::string before = window.logBytes();
     setFound(window, 0, L"東京都千代田区", L"100101");
     window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
@@ -591,6 +656,7 @@ TEST_F(WriteBack, ALogHeldOrMissingWritesNothingAndTellsToCloseHamlog)
     EXPECT_EQ(window.logBytes(), before);
     EXPECT_TRUE(backupsIn(window.folder()).empty());
     EXPECT_TRUE(window.button(2).enabled());
+    EXPECT_EQ(window.column(colResult), std::vector<std::wstring>(kListedRows)) << "no row was tried";
 
     window.setLibrarySetting("HAMLOG50_FAIL", "");
     const auto log = window.folder() / "HAMLOG.hdb";
@@ -675,7 +741,7 @@ TEST_F(WriteBack, TheFirstWriteIsPrecededByABackupOfTheLogEveryChangeIsJournaled
     for (int repeat = 0; repeat < 2; ++repeat) {
         window.button(2).setEnabled(true);
         clickButton2(window);
-        EXPECT_EQ(window.status(), finished(3, 0, 2));
+        EXPECT_EQ(window.status(), finished(3, 0, 2, 1));
     }
     EXPECT_EQ(window.logBytes(), afterFirst);
     EXPECT_EQ(backupsIn(window.folder()), backups);
@@ -687,7 +753,7 @@ TEST_F(WriteBack, TheFirstWriteIsPrecededByABackupOfTheLogEveryChangeIsJournaled
     // A new value for one row is a change again, with a copy of its own.
     setFound(window, 7, L"千葉県松戸市", L"1207");
     clickButton2(window);
-    EXPECT_EQ(window.status(), finished(3, 1, 1));
+    EXPECT_EQ(window.status(), finished(3, 1, 1, 1));
     ASSERT_EQ(backupsIn(window.folder()).size(), 2u);
     EXPECT_EQ(journalLines(window.folder()).size(), 3u);
 }
@@ -710,7 +776,7 @@ TEST_F(WriteBack, AWriteBackThatWritesNothingMakesNoBackup)
     });
     window.button(2).setEnabled(true);
     clickButton2(window);
-    EXPECT_EQ(window.status(), finished(1, 0));
+    EXPECT_EQ(window.status(), finished(1, 0, 0, 1));
     EXPECT_TRUE(backupsIn(window.folder()).empty());
     EXPECT_TRUE(journalLines(window.folder()).empty());
 }
@@ -785,6 +851,9 @@ TEST_F(WriteBack, AChangeTheJournalCannotNameIsNotMadeAndTheRunStops)
         }
     }
     EXPECT_TRUE(window.button(2).enabled()) << "another press goes on with the rest";
+    const std::wstring stopped = L"中止のため書かず";
+    EXPECT_EQ(window.column(colResult),
+              (std::vector<std::wstring>{kWritten, kWritten, stopped, stopped, stopped, L"", L"", stopped}));
     const auto offer = writeback::takeBackOffer(window.folder().string() + "/");
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->writtenCount, 2);
