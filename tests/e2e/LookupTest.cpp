@@ -19,6 +19,7 @@ constexpr int colFoundCode = 2;
 constexpr int colCall = 4;
 
 const std::wstring kFinished = L"免許情報検索を終了しました";
+const std::wstring kStoppedAtTheStart = L"    免許情報検索を中止しました（ 0 行目まで ） 【";
 
 class LookupTest : public ::testing::Test {
 protected:
@@ -148,7 +149,9 @@ TEST_F(LookupTest, EscapeInTheListStopsTheFetchInHandAndTheRun)
     // read.
     ASSERT_TRUE(program.waitUntil([&] { return standin.requestCount() >= 1; }));
     program.pressEscape(list);
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; }));
+    // Stopped before any row was read.
+    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kStoppedAtTheStart) != std::wstring::npos; }))
+        << testing::PrintToString(program.status());
 
     for (int row = 0; row < 7; ++row) {
         EXPECT_EQ(program.cell(row, colLicenceAddress), L"") << row;

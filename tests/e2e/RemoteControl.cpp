@@ -51,6 +51,38 @@ std::wstring listItemText(HANDLE process, HWND list, int row, int column)
     return std::wstring(text.data(), static_cast<std::size_t>(length));
 }
 
+std::vector<ShownColumn> listColumnsShown(HANDLE process, HWND list)
+{
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    if (count <= 0)
+        return {};
+    std::vector<int> order(static_cast<std::size_t>(count));
+    {
+        RemoteBuffer remote(process, order.size() * sizeof(int));
+        SendMessageW(list, LVM_GETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LPARAM>(remote.address()));
+        remote.read(order.data(), order.size() * sizeof(int));
+    }
+    constexpr int kChars = 256;
+    RemoteBuffer remote(process, sizeof(LVCOLUMNW) + kChars * sizeof(wchar_t));
+    auto* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote.address()) + sizeof(LVCOLUMNW));
+    std::vector<ShownColumn> shown;
+    for (const int column : order) {
+        LVCOLUMNW asked{};
+        asked.mask = LVCF_TEXT;
+        asked.pszText = remoteText;
+        asked.cchTextMax = kChars;
+        remote.write(&asked, sizeof asked);
+        SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(remote.address()));
+        std::vector<wchar_t> caption(kChars);
+        remote.read(caption.data(), kChars * sizeof(wchar_t), sizeof(LVCOLUMNW));
+        caption.back() = L'\0';
+        const auto width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+        shown.push_back({column, caption.data(), width});
+    }
+    return shown;
+}
+
 bool listItemChecked(HWND list, int row)
 {
     const auto state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tokoroya::e2e {
 
@@ -34,6 +35,15 @@ std::wstring listItemText(HANDLE process, HWND list, int row, int column);
 bool listItemChecked(HWND list, int row);
 void setListItemChecked(HANDLE process, HWND list, int row, bool checked);
 void selectListItem(HANDLE process, HWND list, int row);
+
+// The list's columns as the user sees them, left to right: each one's
+// number (what its cells are asked for by), caption and width in pixels.
+struct ShownColumn {
+    int column = 0;
+    std::wstring caption;
+    int width = 0;
+};
+std::vector<ShownColumn> listColumnsShown(HANDLE process, HWND list);
 
 // The status bar's simple text.
 std::wstring statusText(HANDLE process, HWND statusBar);

@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int colLicenceAddress = 1;
-const std::wstring kFinished = L"免許情報検索を終了しました";
+// The run stopped by ESC before its first row was read.
+const std::wstring kStoppedAtTheStart = L"    免許情報検索を中止しました（ 0 行目まで ） 【";
 
 // Far below the client's own limits (30 s for each wait for more of an
 // answer, 60 s for a whole fetch): a fetch that ended within this was ended
@@ -90,7 +91,7 @@ TEST_P(StuckServiceTest, EndsTheFetchInFlightAtOnce)
     if (action == Action::Escape || action == Action::EscapeThenClose)
         program.pressEscape(program.control(L"ListView1"));
     if (action == Action::Escape) {
-        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; },
+        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kStoppedAtTheStart) != std::wstring::npos; },
                                       kEffectLimit))
             << "status: " << testing::PrintToString(program.status());
         report("from ESC to the run's final status line", millisecondsSince(start));

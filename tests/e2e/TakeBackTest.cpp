@@ -59,7 +59,8 @@ bool journalLocked(const fs::path& journal)
     return false;
 }
 
-const std::wstring kCloseHamlog = L" データベースが開けません  （ HAMLOG を終了してから、もう一度押してください ）";
+const std::wstring kCloseHamlog =
+    L" データベースが開けないため、ログを更新しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）";
 
 fs::path journalOf(const HamlogFolder& folder) { return backups(folder) / "Tokoroya-journal.csv"; }
 

@@ -4,6 +4,10 @@
 
 #include <commctrl.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
 #include "support/TestSupport.h"
@@ -154,6 +158,36 @@ TEST_F(WindowTest, FilterBoxesReList)
     click(program.control(L"CheckBox4"));  // QTH空欄 off: the Code-only contact goes
     ASSERT_TRUE(program.waitUntil([&] { return program.rowCount() == 1; }));
     EXPECT_TRUE(program.enabled(L"CheckBox4"));
+}
+
+// Where each row's proposal came from and what became of it stand right
+// after コード, and at the window's first size both are in view with Call.
+TEST_F(WindowTest, GroundAndResultStandAfterTheCodeInViewWithCallAtTheFirstSize)
+{
+    ProgramUnderTest program(folder);
+    const HWND list = program.control(L"ListView1");
+    const std::vector<ShownColumn> columns = listColumnsShown(program.process(), list);
+    ASSERT_EQ(columns.size(), 21u);
+    const std::vector<std::pair<int, std::wstring>> firstShown{
+        {0, L"更新/No"}, {1, L"無線局免許等情報の住所"}, {2, L"コード"}, {19, L"根拠"},
+        {20, L"結果"},   {3, L"No"},                     {4, L"Call"},
+    };
+    RECT client{};
+    GetClientRect(list, &client);
+    int right = 0;
+    for (std::size_t shown = 0; shown < firstShown.size(); ++shown) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(columns[shown].column, firstShown[shown].first);
+        EXPECT_EQ(columns[shown].caption, firstShown[shown].second);
+        EXPECT_GT(columns[shown].width, 0);
+        right += columns[shown].width;
+    }
+    EXPECT_LE(right, client.right) << "Call ends at " << right << " of " << client.right << " pixels";
+    // The log's columns keep their order after those.
+    for (std::size_t shown = firstShown.size(); shown < columns.size(); ++shown)
+        EXPECT_EQ(columns[shown].column, static_cast<int>(shown) - 2);
+    // The texts stay in their columns: the cell of Call is still the call.
+    EXPECT_EQ(program.cell(0, colCall), L"JH2BBB");
 }
 
 TEST(WindowWithoutLibrary, ShowsTheMessageAndDisablesBothButtons)
