@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/OperationHost.h"
 #include "loglib/LogLibrary.h"
@@ -29,6 +30,10 @@ class TMyThread;
 namespace tokoroya::test {
 class FormProbe;
 } // namespace tokoroya::test
+
+namespace tokoroya::writeback {
+struct TakenBackContact;
+} // namespace tokoroya::writeback
 
 namespace tokoroya::shell {
 
@@ -120,6 +125,8 @@ private:
                               std::optional<int> lookupStoppedAfter);
     void writeBack();
     void takeBack();
+    // The list shows the contacts a take-back went through.
+    void showTakenBack(const std::vector<writeback::TakenBackContact>& contacts);
     // Reads from the journal whether a write-back can be taken back; Button4
     // follows it whenever no operation runs.
     void refreshTakeBack();

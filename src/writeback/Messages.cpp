@@ -81,6 +81,35 @@ std::wstring takeBackStoppedStatus(const std::wstring& counts, int putBack)
     return counts + L"  【 元に戻す中止  件数 " + count(putBack) + L" 】  （ もう一度押すと残りを戻します ）";
 }
 
+// The list that follows a take-back is no listing of a period: its line
+// carries no counts of one, which leaves room to say where the list comes
+// from and how to get back to the day's.
+std::wstring takeBackListedStatus(const TakeBackResult& result)
+{
+    constexpr std::wstring_view kListNote = L"  （ 一覧はそのログ更新の交信。F5 か日付で戻ります ）";
+    std::wstring status;
+    switch (result.end) {
+    case TakeBackEnd::Finished:
+        status = L" 【 元に戻す終了  件数 " + count(result.putBack) + L" 】";
+        // Lines that can no longer be read are told only here; the rows left
+        // alone tell it themselves, so their count gives way when both
+        // would not fit.
+        if (result.unreadable > 0)
+            status += L"  ≪ 読めない行 " + count(result.unreadable) + L" 件：未完了 ≫";
+        else if (result.leftAlone > 0)
+            status += L"  ≪ 戻さず " + count(result.leftAlone) + L" 件 ≫";
+        break;
+    case TakeBackEnd::Stopped:
+        status = L" 【 元に戻す中止  件数 " + count(result.putBack) + L" 】  （ もう一度押すと残りを戻します ）";
+        break;
+    case TakeBackEnd::Failed:
+        return result.failure;
+    case TakeBackEnd::Closing:
+        return {};
+    }
+    return status + std::wstring(kListNote);
+}
+
 WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const host::QslReplacement& replacement)
 {
     WriteBackPlan plan;
@@ -127,6 +156,20 @@ std::wstring writeBackQuestion(const WriteBackPlan& plan)
     return question;
 }
 
+namespace {
+
+TakeBackResult widestTakeBack(TakeBackEnd end, int unreadable)
+{
+    TakeBackResult result;
+    result.end = end;
+    result.putBack = kWidestCount;
+    result.leftAlone = kWidestCount;
+    result.unreadable = unreadable;
+    return result;
+}
+
+} // namespace
+
 std::vector<AddedText> addedStatusLines()
 {
     const rows::ContactRows none;
@@ -152,6 +195,10 @@ std::vector<AddedText> addedStatusLines()
         {"takeBackFinishedStatus, lines unreadable",
          takeBackFinishedStatus(counts, kWidestCount, kWidestCount, kWidestCount)},
         {"takeBackStoppedStatus", takeBackStoppedStatus(counts, kWidestCount)},
+        {"takeBackListedStatus", takeBackListedStatus(widestTakeBack(TakeBackEnd::Finished, 0))},
+        {"takeBackListedStatus, lines unreadable",
+         takeBackListedStatus(widestTakeBack(TakeBackEnd::Finished, kWidestCount))},
+        {"takeBackListedStatus, stopped", takeBackListedStatus(widestTakeBack(TakeBackEnd::Stopped, 0))},
     };
 }
 

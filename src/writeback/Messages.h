@@ -81,6 +81,12 @@ std::wstring takeBackFinishedStatus(const std::wstring& counts, int putBack, int
 // ESC stopped it between records; pressing "元に戻す" again goes on.
 std::wstring takeBackStoppedStatus(const std::wstring& counts, int putBack);
 
+// While the list shows the contacts of the write-back a take-back went
+// through: what it did, that the list holds those contacts, and the way
+// back to the day's list. A failure's own line says what to do instead.
+struct TakeBackResult;
+std::wstring takeBackListedStatus(const TakeBackResult& result);
+
 // --- the write-back's question ------------------------------------------------
 
 // What "ログ更新" will do with the rows as they stand.

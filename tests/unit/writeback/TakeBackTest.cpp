@@ -121,12 +121,10 @@ protected:
 
     std::filesystem::path unjournaledReport() { return window.folder() / "unjournaled.txt"; }
 
-    // The status line is the counts the user sees on the next mark, then
-    // `afterCounts`.
-    void expectStatus(const std::wstring& afterCounts)
+    // The line while the list shows the take-back's contacts.
+    static std::wstring listedStatus(const std::wstring& done)
     {
-        const std::wstring shown = window.status();
-        EXPECT_EQ(shown, window.recountedStatus() + afterCounts);
+        return L" " + done + L"  （ 一覧はそのログ更新の交信。F5 か日付で戻ります ）";
     }
 
     bool clickButton4(bool ok = true)
@@ -184,10 +182,10 @@ TEST_F(TakeBack, AfterAWriteBackItGivesTheLogBackByteForByteAndSaysSo)
     EXPECT_EQ(box.text.size(), std::wstring(L"2026/12/17 10:00:00").size() + asked.size());
 
     EXPECT_EQ(window.logBytes(), logBefore);
-    // The list was listed again: the rows show the log as it is now.
+    // The list shows the contacts put back as the log holds them now.
     EXPECT_EQ(window.cell(0, colQth), L"");
     EXPECT_EQ(window.cell(0, colCode), L"");
-    expectStatus(L"  【 元に戻す終了  件数 6 】");
+    EXPECT_EQ(window.status(), listedStatus(L"【 元に戻す終了  件数 6 】"));
     EXPECT_FALSE(window.button(4).enabled()) << "a take-back is never taken back";
     EXPECT_TRUE(window.panel(1).enabled());
 
@@ -210,7 +208,7 @@ TEST_F(TakeBack, ARecordChangedSinceIsLeftAloneCountedAndJournaled)
 
     const auto after = window.readLog();
     EXPECT_EQ(after[0], changed[0]);
-    expectStatus(L"  【 元に戻す終了  件数 5 】  ≪ 変更済みのため戻さなかった件数 1 ≫");
+    EXPECT_EQ(window.status(), listedStatus(L"【 元に戻す終了  件数 5 】  ≪ 戻さず 1 件 ≫"));
     EXPECT_FALSE(window.button(4).enabled());
     // The journal tells what became of every record: five put back, one
     // left alone with what it holds now.
@@ -298,13 +296,13 @@ TEST_F(TakeBack, EscStopsBetweenRecordsAndTheNextTakeBackGoesOnWithTheRest)
 {
     whenStatusHolds(window, L"元に戻し中...  件数 2  ( ESCキー：中止 )", [&] { window.window().pressKey(kEscape); });
     ASSERT_TRUE(clickButton4());
-    expectStatus(L"  【 元に戻す中止  件数 2 】  （ もう一度押すと残りを戻します ）");
+    EXPECT_EQ(window.status(), listedStatus(L"【 元に戻す中止  件数 2 】  （ もう一度押すと残りを戻します ）"));
     EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す,1,"), 2) << "the journal names exactly what was put back";
     EXPECT_TRUE(window.button(4).enabled());
 
     ASSERT_TRUE(clickButton4());
     EXPECT_NE(window.application().confirmations().back().text.find(L"書き換えた 6 件のうち、\nまだ戻していない 4 件の交信"), std::wstring::npos);
-    expectStatus(L"  【 元に戻す終了  件数 4 】");
+    EXPECT_EQ(window.status(), listedStatus(L"【 元に戻す終了  件数 4 】"));
     EXPECT_EQ(window.logBytes(), logBefore);
     EXPECT_FALSE(window.button(4).enabled());
 }
@@ -335,7 +333,7 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
     window.setLibrarySetting("HAMLOG50_FAIL", "");
     ASSERT_TRUE(clickButton4());
     EXPECT_NE(window.application().confirmations().back().text.find(L"書き換えた 6 件のうち、\nまだ戻していない 4 件の交信"), std::wstring::npos);
-    expectStatus(L"  【 元に戻す終了  件数 4 】");
+    EXPECT_EQ(window.status(), listedStatus(L"【 元に戻す終了  件数 4 】"));
     EXPECT_EQ(window.logBytes(), logBefore);
 }
 
@@ -360,7 +358,7 @@ TEST_F(TakeBack, ALineThatCanNoLongerBeReadKeepsItsWriteBackOnOfferUntilTheRestI
 
     ASSERT_TRUE(clickButton4());
     EXPECT_NE(window.application().confirmations().back().text.find(L"そのとき書き換えた 1 件の交信の"), std::wstring::npos);
-    expectStatus(L"  【 元に戻す終了  件数 1 】  ≪ 読めない行 1 件：未完了 ≫");
+    EXPECT_EQ(window.status(), listedStatus(L"【 元に戻す終了  件数 1 】  ≪ 読めない行 1 件：未完了 ≫"));
     auto after = window.readLog();
     EXPECT_EQ(after[0], second[0]) << "its line cannot be read";
     EXPECT_EQ(linesWith(journalLines(window.folder()), ",元に戻す完了,2,"), 1);
@@ -370,7 +368,7 @@ TEST_F(TakeBack, ALineThatCanNoLongerBeReadKeepsItsWriteBackOnOfferUntilTheRestI
     // line's change left, so it is not the first write-back's any more.
     ASSERT_TRUE(clickButton4());
     EXPECT_NE(window.application().confirmations().back().text.find(L"そのとき書き換えた 6 件の交信の"), std::wstring::npos);
-    expectStatus(L"  【 元に戻す終了  件数 5 】  ≪ 変更済みのため戻さなかった件数 1 ≫");
+    EXPECT_EQ(window.status(), listedStatus(L"【 元に戻す終了  件数 5 】  ≪ 戻さず 1 件 ≫"));
     after = window.readLog();
     EXPECT_EQ(after[0], second[0]);
     for (std::size_t record = 1; record < after.size(); ++record)
