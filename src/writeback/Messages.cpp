@@ -55,7 +55,11 @@ std::wstring takeBackProgressStatus(const std::wstring& counts, int putBack)
 std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, int unchanged, int notWritten)
 {
     std::wstring status = counts + L"  【 更新終了  件数 " + count(written) + L" 】";
-    if (unchanged > 0)
+    // Both remarks at once share the room of the first one alone; the
+    // shorter words are those of the rows' 結果.
+    if (unchanged > 0 && notWritten > 0)
+        status += L"  ≪ 同じ内容 " + count(unchanged) + L" 件 ≫";
+    else if (unchanged > 0)
         status += L"  ≪ 同じ内容のため変更なし " + count(unchanged) + L" 件 ≫";
     if (notWritten > 0)
         status += L"  ≪ 書かなかった " + count(notWritten) + L" 件 ≫";
@@ -144,7 +148,7 @@ std::wstring writeBackQuestion(const WriteBackPlan& plan)
     // The licence service answers with today's licensee, which an old
     // contact's station may no longer be; the user decides.
     if (plan.oldContacts > 0)
-        question += L"\nうち " + count(plan.oldContacts) + L" 件は 1 年以上前の交信です（住所はいまの免許のものです）";
+        question += L"\nうち " + count(plan.oldContacts) + L" 件は 1 年以上前の交信です\n（住所はいまの免許のものです）";
     if (plan.qslRows > 0)
         question += L"\nそのうち「【免許情報なし】」の " + count(plan.qslRows) + L" 件は、\nQSL 欄の " + plan.qslFrom
                     + L" を " + plan.qslTo + L" に置き換えます。";
@@ -190,7 +194,9 @@ std::vector<AddedText> addedStatusLines()
         {"journalFailedDuringTakeBack", journalFailedDuringTakeBack(kWidestCount)},
         {"refusedDuringTakeBack", refusedDuringTakeBack(kWidestCount)},
         {"takeBackProgressStatus", takeBackProgressStatus(counts, kWidestCount)},
-        {"writeBackFinishedStatus", writeBackFinishedStatus(counts, kWidestCount, kWidestCount, kWidestCount)},
+        {"writeBackFinishedStatus", writeBackFinishedStatus(counts, kWidestCount, kWidestCount, 0)},
+        {"writeBackFinishedStatus, rows not written",
+         writeBackFinishedStatus(counts, kWidestCount, kWidestCount, kWidestCount)},
         {"takeBackFinishedStatus", takeBackFinishedStatus(counts, kWidestCount, kWidestCount, 0)},
         {"takeBackFinishedStatus, lines unreadable",
          takeBackFinishedStatus(counts, kWidestCount, kWidestCount, kWidestCount)},

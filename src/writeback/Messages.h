@@ -70,7 +70,8 @@ std::wstring refusedDuringTakeBack(int putBack);
 
 // "【 更新終了  件数 N 】", the records that would have stayed as they
 // were, which were not written, and the checked rows passed over for any
-// other reason (each row's 結果 tells which).
+// other reason (each row's 結果 tells which); with both, the first in the
+// shorter words of the rows.
 std::wstring writeBackFinishedStatus(const std::wstring& counts, int written, int unchanged, int notWritten);
 
 std::wstring takeBackProgressStatus(const std::wstring& counts, int putBack);

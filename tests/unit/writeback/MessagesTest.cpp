@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                          + L"\n「≪混み合っている≫」の 2 件は、\n書き換えずにチェックを外します。" + kNotChanged + kCopied},
         QuestionCase{"RowsAndOldContacts", {12, 3, L"J", L"N", 0, 5},
                      kAsked + L"チェックのある 12" + kTheseRows
-                         + L"\nうち 5 件は 1 年以上前の交信です（住所はいまの免許のものです）"
+                         + L"\nうち 5 件は 1 年以上前の交信です\n（住所はいまの免許のものです）"
                          + L"\nそのうち「【免許情報なし】」の 3 件は、\nQSL 欄の J を N に置き換えます。" + kNotChanged
                          + kCopied},
         QuestionCase{"Nothing", {0, 0, L"J", L"N", 0}, kAsked + kNone},

@@ -64,7 +64,9 @@ std::wstring finished(int checked, int written, int unchanged = 0, int notWritte
 {
     std::wstring status =
         countsLine(checked, kListedRows, kListedRows) + L"  【 更新終了  件数 " + std::to_wstring(written) + L" 】";
-    if (unchanged > 0)
+    if (unchanged > 0 && notWritten > 0)
+        status += L"  ≪ 同じ内容 " + std::to_wstring(unchanged) + L" 件 ≫";
+    else if (unchanged > 0)
         status += L"  ≪ 同じ内容のため変更なし " + std::to_wstring(unchanged) + L" 件 ≫";
     if (notWritten > 0)
         status += L"  ≪ 書かなかった " + std::to_wstring(notWritten) + L" 件 ≫";
@@ -299,7 +301,7 @@ TEST_F(WriteBack, TheQuestionCountsOldContactsGettingTodaysLicenceAnswerAndUnche
 
     ASSERT_EQ(window.application().confirmations().size(), 1u);
     const std::wstring question = window.application().confirmations().front().text;
-    EXPECT_NE(question.find(L"\nうち 3 件は 1 年以上前の交信です（住所はいまの免許のものです）\n"), std::wstring::npos)
+    EXPECT_NE(question.find(L"\nうち 3 件は 1 年以上前の交信です\n（住所はいまの免許のものです）\n"), std::wstring::npos)
         << text::wideToUtf8(question);
     EXPECT_EQ(window.checkMarks(), marks);
 
