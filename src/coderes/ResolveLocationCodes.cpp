@@ -218,17 +218,6 @@ private:
     int checkedSoFar_ = 0;
 };
 
-// `checkedRows`: the checked rows among those the resolution went through.
-std::wstring finalStatus(const rows::Counters& counters, int checkedRows, const ResolutionRequest& request)
-{
-    const std::wstring end = request.lookupStoppedAfter
-                                 ? L"免許情報検索を中止しました（ " + std::to_wstring(*request.lookupStoppedAfter)
-                                       + L" 行目まで ）"
-                                 : std::wstring(L"免許情報検索を終了しました");
-    return counters.text(checkedRows) + L"    " + end + L" 【 免許情報なし件数 " + std::to_wstring(request.noLicenceCount)
-           + L" 】  ≪ 混み合っている件数 " + std::to_wstring(request.busyCount) + L" ≫";
-}
-
 ResolutionResult failed(host::OperationHost& host, std::wstring_view message)
 {
     host.showStatus(std::wstring(message));
@@ -236,6 +225,15 @@ ResolutionResult failed(host::OperationHost& host, std::wstring_view message)
 }
 
 } // namespace
+
+std::wstring finishedStatus(const rows::Counters& counters, int checkedRows, const ResolutionRequest& request)
+{
+    const std::wstring end = request.lookupStoppedAfter
+                                 ? L"検索を中止： " + std::to_wstring(*request.lookupStoppedAfter) + L" 行目まで"
+                                 : std::wstring(L"免許情報検索を終了しました");
+    return counters.text(checkedRows) + L"    " + end + L" 【 免許情報なし件数 " + std::to_wstring(request.noLicenceCount)
+           + L" 】  ≪ 混み合っている件数 " + std::to_wstring(request.busyCount) + L" ≫";
+}
 
 ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const ResolutionRequest& request,
                                       rows::ContactRows& rows, rows::Counters& counters, host::OperationHost& host)
@@ -256,7 +254,7 @@ ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const R
     if (!resolution.resolveRows())
         return {ResolutionEnd::Closing, resolution.codeFound()};
     session->close();
-    host.showStatus(finalStatus(counters, resolution.checkedRows(), request));
+    host.showStatus(finishedStatus(counters, resolution.checkedRows(), request));
     return {ResolutionEnd::Finished, resolution.codeFound()};
 }
 

@@ -34,6 +34,10 @@ struct ResolutionResult {
     bool codeFound = false;  // some row got a code from the master (or was marked as code-only)
 };
 
+// The run's last line: the three figures (the first the checked rows the
+// resolution went through), how the lookup ended, and its two counts.
+std::wstring finishedStatus(const rows::Counters& counters, int checkedRows, const ResolutionRequest& request);
+
 ResolutionResult resolveLocationCodes(const loglib::LogLibrary& library, const ResolutionRequest& request,
                                       rows::ContactRows& rows, rows::Counters& counters, host::OperationHost& host);
 

@@ -19,7 +19,7 @@ constexpr int colFoundCode = 2;
 constexpr int colCall = 4;
 
 const std::wstring kFinished = L"免許情報検索を終了しました";
-const std::wstring kStoppedAtTheStart = L"    免許情報検索を中止しました（ 0 行目まで ） 【";
+const std::wstring kStoppedAtTheStart = L"    検索を中止： 0 行目まで 【";
 
 class LookupTest : public ::testing::Test {
 protected:

@@ -83,6 +83,17 @@ std::vector<ShownColumn> listColumnsShown(HANDLE process, HWND list)
     return shown;
 }
 
+int shownRightEdge(const std::vector<ShownColumn>& columns, int column)
+{
+    int right = 0;
+    for (const ShownColumn& shown : columns) {
+        right += shown.width;
+        if (shown.column == column)
+            return right;
+    }
+    return -1;
+}
+
 bool listItemChecked(HWND list, int row)
 {
     const auto state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);

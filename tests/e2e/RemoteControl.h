@@ -44,6 +44,9 @@ struct ShownColumn {
     int width = 0;
 };
 std::vector<ShownColumn> listColumnsShown(HANDLE process, HWND list);
+// Where column number `column` ends, in pixels from the list's left edge,
+// with the columns shown as `columns`; -1 when it is not among them.
+int shownRightEdge(const std::vector<ShownColumn>& columns, int column);
 
 // The status bar's simple text.
 std::wstring statusText(HANDLE process, HWND statusBar);

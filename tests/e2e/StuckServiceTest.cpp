@@ -21,7 +21,7 @@ namespace {
 
 constexpr int colLicenceAddress = 1;
 // The run stopped by ESC before its first row was read.
-const std::wstring kStoppedAtTheStart = L"    免許情報検索を中止しました（ 0 行目まで ） 【";
+const std::wstring kStoppedAtTheStart = L"    検索を中止： 0 行目まで 【";
 
 // Far below the client's own limits (30 s for each wait for more of an
 // answer, 60 s for a whole fetch): a fetch that ended within this was ended

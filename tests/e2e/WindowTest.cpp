@@ -172,17 +172,16 @@ TEST_F(WindowTest, GroundAndResultStandAfterTheCodeInViewWithCallAtTheFirstSize)
         {0, L"更新/No"}, {1, L"無線局免許等情報の住所"}, {2, L"コード"}, {19, L"根拠"},
         {20, L"結果"},   {3, L"No"},                     {4, L"Call"},
     };
-    RECT client{};
-    GetClientRect(list, &client);
-    int right = 0;
     for (std::size_t shown = 0; shown < firstShown.size(); ++shown) {
         SCOPED_TRACE(shown);
         EXPECT_EQ(columns[shown].column, firstShown[shown].first);
         EXPECT_EQ(columns[shown].caption, firstShown[shown].second);
         EXPECT_GT(columns[shown].width, 0);
-        right += columns[shown].width;
     }
-    EXPECT_LE(right, client.right) << "Call ends at " << right << " of " << client.right << " pixels";
+    RECT client{};
+    GetClientRect(list, &client);
+    const int callEnds = shownRightEdge(columns, colCall);
+    EXPECT_LE(callEnds, client.right) << "Call ends at " << callEnds << " of " << client.right << " pixels";
     // The log's columns keep their order after those.
     for (std::size_t shown = firstShown.size(); shown < columns.size(); ++shown)
         EXPECT_EQ(columns[shown].column, static_cast<int>(shown) - 2);

@@ -92,8 +92,8 @@ std::wstring finalStatus(int checked, int listed, int period, int noLicence, int
 // gone through.
 std::wstring stoppedStatus(int checked, int listed, int period, int goneThrough)
 {
-    return tokoroya::test::countsLine(checked, listed, period) + L"    免許情報検索を中止しました（ "
-           + std::to_wstring(goneThrough) + L" 行目まで ） 【 免許情報なし件数 0 】  ≪ 混み合っている件数 0 ≫";
+    return tokoroya::test::countsLine(checked, listed, period) + L"    検索を中止： " + std::to_wstring(goneThrough)
+           + L" 行目まで 【 免許情報なし件数 0 】  ≪ 混み合っている件数 0 ≫";
 }
 
 bool isProgressLine(const std::wstring& status) { return status.find(L"免許情報検索中...") != std::wstring::npos; }

@@ -1,5 +1,6 @@
 // What the window says fits it. Every status line the write-back and the
-// take-back add, filled with four-digit counts, fits the status bar of the
+// take-back add, and the lookup's line after ESC, filled with four-digit
+// counts, fits the status bar of the
 // main window at its first size, measured in the bar's own font, at 96 and
 // at 144 DPI. Every line of the two confirmation questions, at their
 // longest, stands whole in its message box, which stays on the screen.
@@ -16,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "coderes/ResolveLocationCodes.h"
 #include "lookup/workers/HttpClient.h"
+#include "rows/Counters.h"
 #include "shell/ControlIds.h"
 #include "shell/TForm1.h"
 #include "text/Codec.h"
@@ -88,6 +91,22 @@ std::vector<std::wstring> linesOf(const std::wstring& text)
     return lines;
 }
 
+// The lookup's last line after ESC, at the widest figures a list of at most
+// 1000 rows gives.
+std::wstring stoppedLookupLine()
+{
+    const rows::ContactRows none;
+    rows::Counters counters(none);
+    counters.listedCount = writeback::kWidestCount;
+    counters.periodCount = writeback::kWidestCount;
+    const coderes::ResolutionRequest stopped{.folder = {},
+                                             .markCodeOnlyRows = true,
+                                             .noLicenceCount = writeback::kWidestCount,
+                                             .busyCount = writeback::kWidestCount,
+                                             .lookupStoppedAfter = writeback::kWidestCount};
+    return coderes::finishedStatus(counters, writeback::kWidestCount, stopped);
+}
+
 // The program's own window, made as the program makes it, without its first
 // listing.
 class MainWindow : public ::testing::Test {
@@ -155,7 +174,9 @@ TEST_P(StatusLines, EveryAddedLineFitsTheStatusBarAtTheWindowsFirstSize)
         scaleToDpi(kFirstClientWidth, dpi) - 2 * (GetSystemMetrics(SM_CXEDGE) + scaleToDpi(kTextInset, dpi));
     std::printf("status bar at %d DPI: %d pixels for the text (%d shown), font %s\n", dpi, room, static_cast<int>(bottom.right),
                 text::wideToUtf8(font.lfFaceName).c_str());
-    for (const writeback::AddedText& line : writeback::addedStatusLines()) {
+    std::vector<writeback::AddedText> lines = writeback::addedStatusLines();
+    lines.push_back({"lookup stopped by ESC", stoppedLookupLine()});
+    for (const writeback::AddedText& line : lines) {
         const int width = textWidth(bar, line.text);
         std::printf("  %4d  %.*s\n", width, static_cast<int>(line.name.size()), line.name.data());
         EXPECT_LE(width, room) << line.name << ": " << text::wideToUtf8(line.text);
