@@ -111,7 +111,7 @@ TEST_F(PortablePlacesTest, NotedPlacesAreListedResolvedWithoutTheServiceAndWritt
               (Texts{L"東京都千代田区", L"東京都八王子市", L"千葉県市川市", L"千葉県印旛郡", L"", L"大阪府大阪市北区", L"",
                      L"東京都八王子市", L"", L"", L"", L"", L"神奈川県横浜市港北区", L"東京都江戸川区"}));
     EXPECT_EQ(column(program, colGround),
-              (Texts{L"", L"Remarks1: JCC#1002", L"Remarks2: 千葉県市川市移動", L"Remarks1: 12005H", L"エリア外",
+              (Texts{L"免許情報", L"Remarks1: JCC#1002", L"Remarks2: 千葉県市川市移動", L"Remarks1: 12005H", L"エリア外",
                      L"Remarks1: ＪＣＣ＃２５０１", L"マスターになし", L"Remarks1: JCC#1002", L"エリア外",
                      L"海上・航空移動", L"マスターになし", L"都道府県のみ", L"Remarks1: 110116M",
                      L"Remarks1: 100116"}));

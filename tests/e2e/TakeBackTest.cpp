@@ -62,6 +62,9 @@ bool journalLocked(const fs::path& journal)
 const std::wstring kCloseHamlog =
     L" データベースが開けないため、ログを更新しませんでした。 （ HAMLOG を終了してから、もう一度押してください ）";
 
+// The take-back's line while the list shows the four contacts it put back.
+const std::wstring kPutBackFour = L" 【 元に戻す終了  件数 4 】  （ 一覧はそのログ更新の交信。F5 か日付で戻ります ）";
+
 fs::path journalOf(const HamlogFolder& folder) { return backups(folder) / "Tokoroya-journal.csv"; }
 
 // The journal as a spreadsheet saves it again in the Japanese code page:
@@ -254,11 +257,11 @@ TEST_F(TakeBackTest, AWriteBackTakenBackGivesTheLogBackByteForByte)
     EXPECT_EQ(copiesIn(folder).size(), 1u) << "no copy kept for a write-back that changed nothing";
 
     takeBack(program);
-    EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 4 】")) << tokoroya::text::wideToUtf8(program.status());
+    EXPECT_EQ(program.status(), kPutBackFour) << tokoroya::text::wideToUtf8(program.status());
     EXPECT_EQ(folder.dumpLog(), dumpBefore);
     EXPECT_EQ(tokoroya::test::readFile(hamlog::logPath(folder.path())), bytesBefore);
     EXPECT_FALSE(program.enabled(L"Button4"));
-    EXPECT_TRUE(program.enabled(L"Button1")) << "the list was listed again";
+    EXPECT_EQ(program.rowCount(), 4) << "the list shows the contacts put back";
     EXPECT_EQ(copiesIn(folder).size(), 2u);
 }
 
@@ -275,7 +278,7 @@ TEST_F(TakeBackTest, AJournalSavedAgainByASpreadsheetInItsOwnEncodingAndDatesSti
     tokoroya::test::writeFile(journalOf(folder), saved);
 
     takeBack(program);
-    EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 4 】")) << tokoroya::text::wideToUtf8(program.status());
+    EXPECT_EQ(program.status(), kPutBackFour) << tokoroya::text::wideToUtf8(program.status());
     EXPECT_EQ(tokoroya::test::readFile(hamlog::logPath(folder.path())), bytesBefore);
     EXPECT_FALSE(program.enabled(L"Button4"));
 }
@@ -293,8 +296,9 @@ TEST_F(TakeBackTest, ARecordChangedInBetweenIsLeftAloneAndCounted)
     hamlog::writeLog(hamlog::logPath(folder.path()), changed);
 
     takeBack(program);
-    EXPECT_TRUE(endsWith(program.status(), L"  【 元に戻す終了  件数 3 】  ≪ 変更済みのため戻さなかった件数 1 ≫"))
+    EXPECT_EQ(program.status(), L" 【 元に戻す終了  件数 3 】  ≪ 戻さず 1 件 ≫  （ 一覧はそのログ更新の交信。F5 か日付で戻ります ）")
         << tokoroya::text::wideToUtf8(program.status());
+    EXPECT_EQ(program.cell(0, 20), L"変更されていたため戻さず");
     auto expected = hamlog::readLog(hamlog::logPath(folder.path()));
     EXPECT_EQ(expected[0], changed[0]);
     expected[0] = hamlog::contactsFromCsv(workflowLog())[0];

@@ -20,6 +20,7 @@ constexpr int colLicenceAddress = 1;
 constexpr int colFoundCode = 2;
 constexpr int colQth = 5;
 constexpr int colCode = 6;
+constexpr int colResult = 20;
 
 const std::wstring kLookupFinished = L"免許情報検索を終了しました";
 
@@ -129,7 +130,9 @@ TEST_F(WorkflowTest, ContactChangedSinceTheListingIsNotWritten)
     postClick(program.control(L"Button2"));
     program.answerConfirmation(true);
     ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
-    EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】");
+    EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】  ≪ 書かなかった 1 件 ≫");
+    EXPECT_EQ(program.cell(3, colResult), L"変更済みのため書かず");
+    EXPECT_EQ(program.cell(0, colResult), L"書き込み済み");
 
     const auto after = folder.contacts();
     EXPECT_EQ(after[3], changed[3]);
@@ -148,7 +151,8 @@ TEST_F(WorkflowTest, RefusedUpdateLeavesTheRowAsItWas)
     postClick(program.control(L"Button2"));
     program.answerConfirmation(true);
     ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
-    EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】");
+    EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】  ≪ 書かなかった 1 件 ≫");
+    EXPECT_EQ(program.cell(0, colResult), L"書き込み失敗");
 
     const auto after = folder.contacts();
     EXPECT_EQ(after[0], before[0]);
