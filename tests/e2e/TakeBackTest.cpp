@@ -410,7 +410,7 @@ TEST_F(TakeBackTest, ARenumberedLogWithTwoContactsOfTheSameTimeTakesBackNeitherW
     const std::string reorganised = folder.dumpLog();
 
     takeBack(program);
-    EXPECT_NE(program.status().find(L"【 元に戻す終了  件数 0 】  ≪ 変更済みのため戻さなかった件数 2 ≫"),
+    EXPECT_NE(program.status().find(L"【 元に戻す終了  件数 0 】  ≪ 戻さず 2 件 ≫"),
               std::wstring::npos)
         << tokoroya::text::wideToUtf8(program.status());
     EXPECT_EQ(folder.dumpLog(), reorganised);

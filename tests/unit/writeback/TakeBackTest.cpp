@@ -546,7 +546,7 @@ TEST(TakeBackOfARenumberedLog, LeavesTwoContactsOfTheSameTimeThatSwappedNumbersA
 
     window.application().setConfirmAnswer(true);
     ASSERT_TRUE(window.button(4).click());
-    EXPECT_NE(window.status().find(L"【 元に戻す終了  件数 0 】  ≪ 変更済みのため戻さなかった件数 2 ≫"),
+    EXPECT_NE(window.status().find(L"【 元に戻す終了  件数 0 】  ≪ 戻さず 2 件 ≫"),
               std::wstring::npos)
         << text::wideToUtf8(window.status());
     EXPECT_EQ(window.logBytes(), reorganised);
@@ -706,6 +706,9 @@ TEST_F(TakeBack, ATakeBackStopsBeforeTheNextChangeWhenAnyOfItsLinesCannotBeJourn
         ASSERT_TRUE(window.button(4).enabled()) << c.line;
         ASSERT_TRUE(clickButton4()) << c.line;
         room->lift();
+        // The pump the room was left for runs now, so that no room outlives
+        // its case (the list that follows a take-back pumps no more).
+        window.application().processMessages();
         window.setLibrarySetting("HAMLOG50_FAIL", "");
 
         EXPECT_EQ(window.status(), writeback::journalFailedDuringTakeBack(c.putBack)) << c.line;
