@@ -62,10 +62,11 @@ inline constexpr std::array<ColumnSpec, kColumnCount> kColumns{{
     {colRemarks1, L"Remarks1", 300},
     {colRemarks2, L"Remarks2", 300},
     {colFlag, L"Flag", 54},
-    // Each about as wide as its usual texts: "免許情報（12 日前に取得）" and
-    // "変更済みのため書かず"; a longer one is cut where the column ends.
-    {colGround, L"根拠", 170},
-    {colResult, L"結果", 140},
+    // Each as wide as its usual texts, "免許情報（12 日前に取得）" and
+    // "変更済みのため書かず" (a longer one is cut where the column ends), and
+    // no wider: both stand in view beside Call at the window's first size.
+    {colGround, L"根拠", 188},
+    {colResult, L"結果", 152},
 }};
 
 // Row flag word, shown in colFlag as "%04X".

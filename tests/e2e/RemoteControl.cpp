@@ -83,6 +83,14 @@ std::vector<ShownColumn> listColumnsShown(HANDLE process, HWND list)
     return shown;
 }
 
+int listStringWidth(HANDLE process, HWND list, const std::wstring& text)
+{
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    RemoteBuffer remote(process, bytes);
+    remote.write(text.c_str(), bytes);
+    return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(remote.address())));
+}
+
 int shownRightEdge(const std::vector<ShownColumn>& columns, int column)
 {
     int right = 0;

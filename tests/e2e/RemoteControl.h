@@ -44,6 +44,8 @@ struct ShownColumn {
     int width = 0;
 };
 std::vector<ShownColumn> listColumnsShown(HANDLE process, HWND list);
+// How wide `text` is in the list's own font, in pixels (LVM_GETSTRINGWIDTH).
+int listStringWidth(HANDLE process, HWND list, const std::wstring& text);
 // Where column number `column` ends, in pixels from the list's left edge,
 // with the columns shown as `columns`; -1 when it is not among them.
 int shownRightEdge(const std::vector<ShownColumn>& columns, int column);

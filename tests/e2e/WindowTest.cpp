@@ -182,6 +182,11 @@ TEST_F(WindowTest, GroundAndResultStandAfterTheCodeInViewWithCallAtTheFirstSize)
     GetClientRect(list, &client);
     const int callEnds = shownRightEdge(columns, colCall);
     EXPECT_LE(callEnds, client.right) << "Call ends at " << callEnds << " of " << client.right << " pixels";
+    // Each as wide as its usual texts, in the list's own font, with the
+    // room a cell leaves on both sides of its text.
+    constexpr int kCellPadding = 12;
+    EXPECT_GE(columns[3].width, listStringWidth(program.process(), list, L"免許情報（12 日前に取得）") + kCellPadding);
+    EXPECT_GE(columns[4].width, listStringWidth(program.process(), list, L"変更済みのため書かず") + kCellPadding);
     // The log's columns keep their order after those.
     for (std::size_t shown = firstShown.size(); shown < columns.size(); ++shown)
         EXPECT_EQ(columns[shown].column, static_cast<int>(shown) - 2);

@@ -392,7 +392,7 @@ TEST_F(WindowTest, FormCreateMakesTheColumnsAndShowsGroundAndResultAfterTheCode)
         {L"QTH", 190},    {L"Code", 64},                    {L"Date", 80},   {L"Time", 64}, {L"His", 44},
         {L"My", 44},      {L"Freq", 74},                    {L"Mode", 50},   {L"G.L", 64},  {L"QSL", 44},
         {L"Name", 120},   {L"Remarks1", 300},               {L"Remarks2", 300}, {L"Flag", 54},
-        {L"根拠", 170},   {L"結果", 140},
+        {L"根拠", 188},   {L"結果", 152},
     };
     ASSERT_EQ(list.columns().size(), expected.size());
     for (std::size_t index = 0; index < expected.size(); ++index) {
