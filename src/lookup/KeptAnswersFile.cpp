@@ -14,9 +14,7 @@ KeptAnswersFile::KeptAnswersFile(const std::string& programFolder)
 KeptAnswers KeptAnswersFile::load(std::chrono::year_month_day today)
 {
     // A temporary file left by a crash while the file was replaced.
-    const std::string leftover = path_ + std::string(kTemporarySuffix);
-    if (platform::files::isFile(leftover))
-        platform::files::removeFile(leftover);
+    platform::files::removeReplacementLeftover(path_);
     loaded_ = platform::files::readWholeFile(path_);
     return KeptAnswers::fromText(loaded_.value_or(std::string{}), today);
 }

@@ -13,9 +13,6 @@
 namespace tokoroya::lookup {
 
 inline constexpr std::string_view kKeptAnswersFileName = "Tokoroya-licence.csv";
-// The temporary name the file is written under (the platform's whole-file
-// replacement), whose leftover from a crash load() removes.
-inline constexpr std::string_view kTemporarySuffix = ".tmp";
 
 class KeptAnswersFile {
 public:

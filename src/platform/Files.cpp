@@ -31,6 +31,13 @@ bool replaceWholeFile(std::string_view path, std::string_view bytes)
     return false;
 }
 
+void removeReplacementLeftover(std::string_view path)
+{
+    const std::string temporary = std::string(path) + std::string(kTemporarySuffix);
+    if (isFile(temporary))
+        removeFile(temporary);
+}
+
 AppendFile::~AppendFile() { close(); }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept

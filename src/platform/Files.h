@@ -46,6 +46,9 @@ std::optional<std::string> readWholeFile(std::string_view path);
 // when that failed; the temporary file is gone then and the old file as it
 // was.
 bool replaceWholeFile(std::string_view path, std::string_view bytes);
+// Removes the temporary file a replacement of `path` leaves when the
+// program ends amid it, so that nothing of it stays beside the file.
+void removeReplacementLeftover(std::string_view path);
 
 // What a copy has done so far, shared between the thread that copies and
 // the window's thread that shows it.

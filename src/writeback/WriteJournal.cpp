@@ -347,6 +347,8 @@ std::optional<WriteJournal> WriteJournal::open(std::string_view programFolder)
     if (!platform::files::makeFolder(backupFolder(programFolder)))
         return std::nullopt;
     const std::string path = journalPath(programFolder);
+    // Left by a cut-away the program did not live to finish.
+    platform::files::removeReplacementLeftover(path);
     if (!cutAwayUnendedLine(path))
         return std::nullopt;
     auto file = platform::files::AppendFile::open(path);

@@ -325,6 +325,25 @@ TEST(WriteJournal, ALastLineCutShortAtAnyByteIsCutAwayAndTheNextLineTakesItsPlac
     }
 }
 
+// The program ended while it cut a line away: the temporary file it wrote
+// the journal anew into is left beside it, whole or not. The next opening
+// removes it and goes on with the journal as it stands.
+TEST(WriteJournal, ATemporaryFileLeftByACutAwayIsRemovedAtTheNextOpening)
+{
+    TempDir folder;
+    const fs::path path = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv";
+    const fs::path leftover = folder.path() / "Tokoroya-backup" / "Tokoroya-journal.csv.tmp";
+    fs::create_directories(path.parent_path());
+    const std::string start = "\xEF\xBB\xBF" + journalHeading() + journalLine(firstEntry());
+    writeFile(path, start + journalLine(secondEntry()).substr(0, 10));
+    writeFile(leftover, start.substr(0, 7));
+    auto journal = WriteJournal::open(folder.folderWithSeparator());
+    ASSERT_TRUE(journal);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(readFile(path), start);
+    EXPECT_EQ(journal->entries(), std::vector<JournalEntry>{firstEntry()});
+}
+
 #ifndef _WIN32
 // The disk fills while a line is written (here the process may write no
 // file beyond a size): half the line is there. Nothing is ever glued onto
