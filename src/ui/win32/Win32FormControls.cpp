@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "ui/win32/Controls.h"
+#include "ui/win32/DatePicker.h"
+#include "ui/win32/ListView.h"
+#include "ui/win32/StatusBar.h"
 #include "ui/win32/Win32Application.h"
 
 namespace tokoroya::ui::win32 {

@@ -7,6 +7,8 @@
 
 #include "unit/ui/ControlsContract.h"
 #include "ui/win32/Controls.h"
+#include "ui/win32/DatePicker.h"
+#include "ui/win32/ListView.h"
 #include "ui/win32/Win32Application.h"
 
 namespace tokoroya::test {

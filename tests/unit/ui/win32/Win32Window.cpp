@@ -41,6 +41,18 @@ ControlSpec controlSpec(const std::wstring& name, Bounds bounds, const std::wstr
     return spec;
 }
 
+LONG_PTR styleOf(HWND window)
+{
+    return GetWindowLongPtrW(window, GWL_STYLE);
+}
+
+std::wstring textOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
 std::wstring className(HWND window)
 {
     wchar_t name[128] = {};

@@ -40,6 +40,9 @@ ControlSpec controlSpec(const std::wstring& name, Bounds bounds, const std::wstr
                         const std::wstring& hint = {});
 
 std::wstring className(HWND window);
+LONG_PTR styleOf(HWND window);
+// The window's text, up to 255 characters.
+std::wstring textOf(HWND window);
 
 // The form of 785 x 454 with Panel1 on top, ListView1 in the middle and
 // Panel2 with StatusBar1 at the bottom; on Panel1 a picker, two buttons, two
