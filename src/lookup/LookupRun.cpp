@@ -2,8 +2,10 @@
 
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 
+#include "host/ServingWait.h"
 #include "lookup/KeptAnswersFile.h"
 #include "lookup/LicencePage.h"
 #include "lookup/LicenceRequest.h"
@@ -12,8 +14,6 @@
 
 namespace tokoroya::lookup {
 namespace {
-
-constexpr std::chrono::milliseconds kPumpInterval{10};
 
 constexpr const wchar_t* kConnectionError = L" 免許情報ホストへの接続エラーです。";
 constexpr const wchar_t* kMaintenance = L" 免許情報ホストが利用できません。 （ メンテナンス中？ ）";
@@ -133,19 +133,21 @@ private:
     LookupEnd fetch(int row, TMyThread& worker, const std::string& callsign, std::optional<LicencePage>& answer)
     {
         worker.start(licenceRequestUrl(settings_.baseUrl, callsign));
-        const bool handedOver = waitWhile([&] { return !worker.busy(); });
+        const host::WaitEnd handOver = waitForWorker(
+            worker, [&] { return worker.busy(); }, [this] { return host_.closeRequested(); });
         worker.acknowledge();
-        if (!handedOver)
+        if (handOver == host::WaitEnd::Stopped)
             return LookupEnd::Closing;
 
         // After ESC the fetch in flight has one more second: a page that
         // comes within it fills its row; otherwise the fetch is stopped and
         // its page, should it still come, discarded.
         EscapeGrace grace;
-        if (!waitWhile([&] { return worker.busy() && !grace.over(host_.abortRequested()); }))
-            return LookupEnd::Closing;
-        if (worker.busy())
-            return abortDuringFetch(row, worker);
+        const host::WaitEnd fetchEnd = waitForWorker(
+            worker, [&] { return !worker.busy(); },
+            [&] { return host_.closeRequested() || grace.over(host_.abortRequested()); });
+        if (fetchEnd == host::WaitEnd::Stopped)
+            return host_.closeRequested() ? LookupEnd::Closing : abortFrom(row);
         const FetchResult fetched = worker.take();
         if (!pumpOnce())
             return LookupEnd::Closing;
@@ -225,12 +227,6 @@ private:
         }
     }
 
-    LookupEnd abortDuringFetch(int row, TMyThread& worker)
-    {
-        worker.stopFetch();
-        return abortFrom(row);
-    }
-
     // Rows from `firstUnread` on were not looked up in this run: none of
     // them may stay marked for writing.
     LookupEnd abortFrom(int firstUnread)
@@ -248,37 +244,25 @@ private:
         return !host_.closeRequested();
     }
 
-    // Waits while `condition` holds, waking as soon as a worker signals or
-    // a message arrives, and handling the window's messages at least every
-    // 10 ms meanwhile. It waits before it pumps: under Wine every pump is a
-    // trip to the server, and the worker needs a moment to answer anyway; a
-    // message that came meanwhile is handled by the pump after the wait.
-    // False when the window was asked to close meanwhile.
-    template <typename Condition>
-    bool waitWhile(Condition condition)
+    // Waits, serving the window, until `finished()`; once `stopWanted()`,
+    // the worker's fetch is stopped and the wait goes on until it has ended.
+    template <typename Finished, typename StopWanted>
+    host::WaitEnd waitForWorker(TMyThread& worker, Finished finished, StopWanted stopWanted)
     {
-        while (condition()) {
-            host_.waitForSignalOrMessage(workers_.busyChanged, kPumpInterval);
-            if (!condition())
-                break;
-            if (!pumpOnce())
-                return false;
-        }
-        return true;
+        std::stop_source stop;
+        const std::stop_callback stopsFetch(stop.get_token(), [&worker] { worker.stopFetch(); });
+        return host::waitServingWindow(host_, workers_.busyChanged, stop, finished, stopWanted);
     }
 
-    // A fetch stopped by an abort ends soon; one still in flight when the
-    // window is asked to close (also while this waits) is stopped then. Its
-    // page is discarded. Then the workers wait at their gates again.
+    // Every fetch of the run has ended or was stopped; one still winding down
+    // is waited for (and stopped, should the window be asked to close
+    // meanwhile), its page discarded. Then the workers wait at their gates
+    // again.
     void finishRowLoop()
     {
         for (TMyThread* worker : workers_.threads) {
-            while (worker->busy()) {
-                if (host_.closeRequested())
-                    worker->stopFetch();
-                host_.processMessages();
-                host_.waitForSignalOrMessage(workers_.busyChanged, kPumpInterval);
-            }
+            waitForWorker(
+                *worker, [worker] { return !worker->busy(); }, [this] { return host_.closeRequested(); });
             worker->pause();
         }
     }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,15 +56,16 @@ void removeReplacementLeftover(std::string_view path);
 struct CopyProgress {
     std::atomic<std::uint64_t> copied{0};
     std::atomic<std::uint64_t> total{0};  // 0 until the platform tells
-    std::atomic<bool> cancel{false};      // set to stop the copy soon
 };
 
 enum class CopyEnd { Copied, Failed, Cancelled };
 
 // Copies `source` to the new file `target` (failing when it exists) and
-// flushes the copy to the disk. Blocking; meant for a thread of its own. A
-// copy that did not end as Copied leaves no target behind.
-CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress);
+// flushes the copy to the disk. Blocking; meant for a thread of its own. Once
+// `stop` is requested the copy ends soon as Cancelled. A copy that did not
+// end as Copied leaves no target behind.
+CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress,
+                      std::stop_token stop);
 
 // A file opened for reading and appending, held open (and closed to other
 // writers) until the object goes. Move-only.

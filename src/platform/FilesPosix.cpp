@@ -143,7 +143,8 @@ std::optional<std::string> readWholeFile(std::string_view path)
     return readFromStart(file.fd);
 }
 
-CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress)
+CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress,
+                      std::stop_token stop)
 {
     const Descriptor from(::open(native(source).c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
@@ -156,7 +157,7 @@ CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProg
     std::string chunk(1 << 20, '\0');
     CopyEnd end = CopyEnd::Copied;
     for (;;) {
-        if (progress.cancel) {
+        if (stop.stop_requested()) {
             end = CopyEnd::Cancelled;
             break;
         }

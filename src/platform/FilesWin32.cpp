@@ -85,14 +85,20 @@ bool renameOver(std::string_view from, std::string_view to)
 
 namespace {
 
+// What the copy's progress routine reports to and asks.
+struct CopyWatch {
+    CopyProgress& progress;
+    std::stop_token stop;
+};
+
 // Called by CopyFileExW between the chunks it copies, on the copying thread.
 DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER total, LARGE_INTEGER copied, LARGE_INTEGER, LARGE_INTEGER, DWORD,
                                    DWORD, HANDLE, HANDLE, LPVOID data)
 {
-    auto& progress = *static_cast<CopyProgress*>(data);
-    progress.total = static_cast<std::uint64_t>(total.QuadPart);
-    progress.copied = static_cast<std::uint64_t>(copied.QuadPart);
-    return progress.cancel ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+    auto& watch = *static_cast<CopyWatch*>(data);
+    watch.progress.total = static_cast<std::uint64_t>(total.QuadPart);
+    watch.progress.copied = static_cast<std::uint64_t>(copied.QuadPart);
+    return watch.stop.stop_requested() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
 }
 
 bool flushToDisk(std::string_view path)
@@ -164,15 +170,17 @@ std::optional<std::string> readWholeFile(std::string_view path)
     return readFromStart(file.get());
 }
 
-CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress)
+CopyEnd copyToNewFile(std::string_view source, std::string_view target, CopyProgress& progress,
+                      std::stop_token stop)
 {
-    const BOOL copied = CopyFileExW(wide(source).c_str(), wide(target).c_str(), copyProgressRoutine, &progress,
+    CopyWatch watch{progress, stop};
+    const BOOL copied = CopyFileExW(wide(source).c_str(), wide(target).c_str(), copyProgressRoutine, &watch,
                                     nullptr, COPY_FILE_FAIL_IF_EXISTS);
-    const bool cancelled = !copied && (GetLastError() == ERROR_REQUEST_ABORTED || progress.cancel);
-    if (copied && !progress.cancel && flushToDisk(target))
+    const bool cancelled = !copied && (GetLastError() == ERROR_REQUEST_ABORTED || stop.stop_requested());
+    if (copied && !stop.stop_requested() && flushToDisk(target))
         return CopyEnd::Copied;
     removeFile(target);
-    return cancelled || progress.cancel ? CopyEnd::Cancelled : CopyEnd::Failed;
+    return cancelled || stop.stop_requested() ? CopyEnd::Cancelled : CopyEnd::Failed;
 }
 
 std::optional<AppendFile> AppendFile::open(std::string_view path)

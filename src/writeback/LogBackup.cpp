@@ -4,8 +4,10 @@
 #include <atomic>
 #include <charconv>
 #include <set>
+#include <stop_token>
 #include <thread>
 
+#include "host/ServingWait.h"
 #include "loglib/LogSession.h"
 #include "platform/Files.h"
 #include "platform/WakeSignal.h"
@@ -19,8 +21,6 @@ constexpr std::string_view kNamePrefix = "HAMLOG-";
 constexpr std::string_view kNameSuffix = ".hdb";
 constexpr std::string_view kPartialSuffix = ".part";
 constexpr int kMostCopiesInOneSecond = 1000;
-// How often the window is served while the copy runs.
-constexpr std::chrono::milliseconds kPumpInterval{30};
 
 bool allDigits(std::string_view text)
 {
@@ -50,7 +50,8 @@ int percentOf(const files::CopyProgress& progress)
 }
 
 // Runs the copy on a thread of its own and serves the window meanwhile:
-// the status line and the task-bar button show how far it is.
+// the status line and the task-bar button show how far it is, from before
+// the first wait on. A close, or ESC where it stops the copy, stops it.
 files::CopyEnd copyWhileServingWindow(const std::string& source, const std::string& target, host::OperationHost& host,
                                       EscapeStops escape)
 {
@@ -58,29 +59,29 @@ files::CopyEnd copyWhileServingWindow(const std::string& source, const std::stri
     platform::WakeSignal finished;
     std::atomic<bool> done{false};
     files::CopyEnd end = files::CopyEnd::Failed;
-    std::thread copier([&] {
-        end = files::copyToNewFile(source, target, progress);
+    std::jthread copier([&](std::stop_token stop) {
+        end = files::copyToNewFile(source, target, progress, stop);
         done = true;
         finished.notify();
     });
     int shown = -2;
-    bool stopped = false;
-    while (!done) {
+    const auto showProgress = [&] {
         const int percent = percentOf(progress);
-        if (percent != shown) {
-            shown = percent;
-            host.showStatus(backupRunningStatus(percent));
-            host.showProgress(std::max(percent, 0), 100);
-        }
-        host.processMessages();
-        if (host.closeRequested() || (escape == EscapeStops::Yes && host.abortRequested()))
-            stopped = progress.cancel = true;
-        if (!done)
-            host.waitForSignalOrMessage(finished, kPumpInterval);
-    }
+        if (percent == shown)
+            return;
+        shown = percent;
+        host.showStatus(backupRunningStatus(percent));
+        host.showProgress(std::max(percent, 0), 100);
+    };
+    showProgress();
+    host.processMessages();
+    const host::WaitEnd waited = host::waitServingWindow(
+        host, finished, copier.get_stop_source(), [&] { return done.load(); },
+        [&] { return host.closeRequested() || (escape == EscapeStops::Yes && host.abortRequested()); },
+        showProgress);
     copier.join();
     // A copy that ended before it heard the stop is not wanted either.
-    if (stopped && end == files::CopyEnd::Copied) {
+    if (waited == host::WaitEnd::Stopped && end == files::CopyEnd::Copied) {
         files::removeFile(target);
         return files::CopyEnd::Cancelled;
     }
