@@ -1,8 +1,8 @@
 #pragma once
 // A fetch worker: a long-lived thread that fetches one licence page at a time
-// for the lookup run.
+// for the lookup run. Which thread may touch what: src/README.md.
 //
-// The hand-over, run on the window's thread against worker k:
+// The hand-over, run by the lookup run against worker k:
 //   1. start(url): StartRequested is set;
 //   2. wait until busy()  (the worker has emptied its page by then);
 //   3. acknowledge(): StartRequested is cleared, and the worker fetches;
@@ -13,9 +13,9 @@
 // waits on, so neither side sleeps through a hand-over.
 //
 // Each fetch has its own stop source, made with its hand-over (start());
-// stopFetch() requests it, and so do park() and termination.
-// The client is handed its token and gives the fetch up when it is
-// requested, so a stop never outlives its fetch.
+// stopFetch() requests it, and so do park() and termination. The client is
+// handed its token and gives the fetch up when it is requested, so a stop
+// never outlives its fetch.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

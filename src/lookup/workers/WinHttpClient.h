@@ -1,7 +1,6 @@
 #pragma once
 // The program's HTTP client: WinHTTP in asynchronous mode, driven one step
-// at a time from the calling thread, so that a fetch can be cancelled at any
-// moment from another thread.
+// at a time, so that a fetch can be given up at any moment.
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,13 +34,11 @@ using WinHttpHandle = platform::UniqueHandle<WinHttpHandleTraits>;
 // five times); any other redirect ends the fetch as the redirect answer
 // itself, which is no page.
 //
-// The WinHTTP calls of a fetch run on a thread the client owns: WinHTTP may
-// wait for the network inside a call (Wine reads there while part of the
-// answer has come), and the thread that asked must not wait with it. get()
-// only waits for that thread, for its stop or for the deadline; a fetch
-// given up on (stopped or past its deadline) has its request handle
-// closed, and its thread is joined before the next fetch starts and when
-// the client goes.
+// The WinHTTP calls of a fetch run on a thread the client owns (see
+// src/README.md), since WinHTTP may wait for the network inside a call (Wine
+// reads there while part of the answer has come). get() only waits for that
+// thread, for its stop or for the deadline; a fetch given up on (stopped or
+// past its deadline) has its request handle closed.
 class WinHttpClient final : public HttpClient {
 public:
     static constexpr DWORD kFetchDeadlineMs = 60'000;
