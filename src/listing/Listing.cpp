@@ -6,7 +6,6 @@
 
 #include "loglib/LogRecord.h"
 #include "loglib/LogSession.h"
-#include "platform/Clock.h"
 
 namespace tokoroya::listing {
 namespace {
@@ -14,20 +13,6 @@ namespace {
 constexpr const wchar_t* kRowLimitReached = L"  【最大表示件数の１０００件に達しました】";
 
 using loglib::LogSession;
-
-struct Period {
-    std::string startText;
-    std::string endText;
-};
-
-Period periodOf(const ListingRequest& request)
-{
-    std::string first = platform::dateText(request.firstDate);
-    std::string second = platform::dateText(request.secondDate);
-    if (first <= second)
-        return {std::move(first), std::move(second)};
-    return {std::move(second), std::move(first)};
-}
 
 class ContactListing {
 public:
@@ -53,16 +38,16 @@ private:
 
 void ContactListing::walkPeriod(LogSession& log)
 {
-    const Period period = periodOf(request_);
+    const Period period = periodBetween(request_.firstDate, request_.secondDate);
     counters_.listedCount = 0;
 
     std::int32_t record =
-        findFirstContact(searchKey(period.startText), searchKey(period.endText),
+        findFirstContact(searchKey(period.start), searchKey(period.end),
                          [&log](const SearchKey& key, int keyLength) { return log.search(key.bytes().data(), keyLength); });
 
     for (bool first = true; record != 0; first = false) {
         auto contact = readContact(log, record);
-        if (!contact || period.endText < recordDateText(contact->date))
+        if (!contact || isAfter(contact->date, period.end))
             return;
         if (!first) {
             // The contact after the last row allowed is read but not counted.

@@ -1,22 +1,51 @@
 #pragma once
-// The period of a listing as texts and index keys, and the search for the
-// first contact on or after its start. The log's date-and-time index only
-// answers exact prefix questions, so the listing steps the key forward
-// itself: through the days of the month, the months of the year, the years
-// up to the end of the period.
+// The period of a listing as dates, the log's own dates, and the index keys
+// made of them; and the search for the first contact on or after the
+// period's start. The log's date-and-time index only answers exact prefix
+// questions, so the listing steps the key forward itself: through the days
+// of the month, the months of the year, the years up to the end of the
+// period.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <optional>
 #include <string_view>
-
 
 namespace tokoroya::listing {
 
-// A record's stored Date ("yy/mm/dd") as a date text: years above "49" are
-// 19xx, the others 20xx. A Date without a slash as third character is
-// returned unchanged.
-std::string recordDateText(std::string_view storedDate);
+// The one century rule of the log's two-digit years: above "49" (compared
+// byte by byte) they are of the 1900s, the others of the 2000s.
+constexpr int centuryOf(std::string_view twoDigitYear) { return twoDigitYear > "49" ? 19 : 20; }
+
+// The year that two digits of a stored Date stand for.
+constexpr std::chrono::year logYear(std::string_view twoDigitYear)
+{
+    return std::chrono::year{centuryOf(twoDigitYear) * 100 + (twoDigitYear[0] - '0') * 10 + (twoDigitYear[1] - '0')};
+}
+
+// The days a two-digit year can name, and so the days the date pickers offer.
+inline constexpr std::chrono::year_month_day kEarliestLogDate = logYear("50") / 1 / 1;
+inline constexpr std::chrono::year_month_day kLatestLogDate = logYear("49") / 12 / 31;
+
+// The days a listing covers, start <= end.
+struct Period {
+    std::chrono::year_month_day start;
+    std::chrono::year_month_day end;
+};
+
+// The period between the two pickers' dates, whichever is the earlier.
+Period periodBetween(std::chrono::year_month_day first, std::chrono::year_month_day second);
+
+// A record's stored Date ("yy/mm/dd") as a date; nothing when it is not a
+// real date in that form.
+std::optional<std::chrono::year_month_day> recordDate(std::string_view storedDate);
+
+// Whether a record whose stored Date is `storedDate` comes after the day
+// `end`, which ends the listing. A Date that is no date is compared as the
+// text it is ("yyyy/mm/dd" of `end` against the Date with its century before
+// it when its third character is "/"), as the log's own order has it.
+bool isAfter(std::string_view storedDate, std::chrono::year_month_day end);
 
 // The first four bytes of a "DateTime.Ndx" key: binary century, year within
 // the century, month and day.
@@ -30,8 +59,8 @@ struct SearchKey {
     bool operator==(const SearchKey&) const = default;
 };
 
-// The key of a date text: the numbers of its characters 1-2, 3-4, 6-7 and 9-10.
-SearchKey searchKey(std::string_view dateText);
+// The key of a date.
+SearchKey searchKey(std::chrono::year_month_day date);
 
 // One question to the index: the record number of the first entry whose key
 // begins with the first `keyLength` bytes of `key`, or 0 for none.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "listing/Period.h"
 #include "lookup/LicenceRequest.h"
 #include "lookup/workers/HttpClient.h"
 #include "lookup/workers/TMyThread.h"
@@ -83,9 +84,6 @@ constexpr std::array<int, rows::kColumnCount> kColumnDisplayOrder{
 };
 
 constexpr const wchar_t* kDateFormat = L"yyyy/MM/dd";
-// The century window that two-digit log years are read in.
-constexpr std::chrono::year_month_day kEarliestDate = std::chrono::year{1950} / 1 / 1;
-constexpr std::chrono::year_month_day kLatestDate = std::chrono::year{2049} / 12 / 31;
 
 constexpr const wchar_t* kCaption =
     L"Tokoroya v" TOKOROYA_VERSION_TEXT
@@ -309,7 +307,7 @@ void TForm1::FormCreate()
 
     const std::chrono::year_month_day today = platform::todayLocal();
     for (ui::DatePicker* picker : {DateTimePicker1.get(), DateTimePicker2.get()}) {
-        picker->setRange(kEarliestDate, kLatestDate);
+        picker->setRange(listing::kEarliestLogDate, listing::kLatestLogDate);
         picker->setDate(today);
     }
     DateTimePicker1Change();

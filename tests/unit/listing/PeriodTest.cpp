@@ -5,27 +5,79 @@
 #include <vector>
 
 #include "listing/Period.h"
+#include "platform/Clock.h"
 
 namespace tokoroya::listing {
 namespace {
 
-TEST(RecordDateText, TakesTheCenturyFromTheTwoDigitYear)
+using std::chrono::year;
+using std::chrono::year_month_day;
+
+TEST(RecordDate, TakesTheCenturyFromTheTwoDigitYear)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"51/03/02", "1951/03/02"}, {"49/03/02", "2049/03/02"}, {"50/01/01", "1950/01/01"},
-        {"00/01/01", "2000/01/01"}, {"99/12/31", "1999/12/31"}, {"24/05/31", "2024/05/31"},
-        // Not a stored two-digit date: used as it is.
-        {"2024/05/31", "2024/05/31"}, {"24-05-31", "24-05-31"}, {"", ""}, {"4/", "4/"},
+    const std::pair<const char*, year_month_day> cases[] = {
+        {"51/03/02", year{1951} / 3 / 2}, {"49/03/02", year{2049} / 3 / 2}, {"50/01/01", year{1950} / 1 / 1},
+        {"00/01/01", year{2000} / 1 / 1}, {"99/12/31", year{1999} / 12 / 31}, {"24/05/31", year{2024} / 5 / 31},
     };
-    for (const auto& [stored, expected] : cases)
-        EXPECT_EQ(recordDateText(stored), expected) << stored;
+    for (const auto& [stored, date] : cases) {
+        EXPECT_EQ(recordDate(stored), date) << stored;
+        // The day itself is in the period; the day after its end is not.
+        EXPECT_FALSE(isAfter(stored, date)) << stored;
+        EXPECT_TRUE(isAfter(stored, std::chrono::sys_days{date} - std::chrono::days{1})) << stored;
+    }
 }
 
-TEST(SearchKey, TakesTheFourNumbersOfADateText)
+// A stored Date that is no "yy/mm/dd" of a real day is no date; the listing
+// compares it as the text it is, with the century before it when its third
+// character is "/".
+TEST(RecordDate, ADateThatIsNoDateIsComparedAsItsText)
 {
-    EXPECT_EQ(searchKey("2024/12/20"), (SearchKey{20, 24, 12, 20}));
-    EXPECT_EQ(searchKey("1950/01/01"), (SearchKey{19, 50, 1, 1}));
-    EXPECT_EQ(searchKey("2005/07/09").bytes(), (std::array<char, 4>{20, 5, 7, 9}));
+    struct Case {
+        const char* stored;
+        year_month_day end;
+        bool after;
+    };
+    const Case cases[] = {
+        {"2024/05/31", year{2024} / 5 / 30, true}, {"2024/05/31", year{2024} / 5 / 31, false},
+        {"24-05-31", year{2049} / 12 / 31, true},  {"19-05-31", year{2024} / 12 / 31, false},
+        {"", year{1950} / 1 / 1, false},            {"4/", year{2049} / 12 / 31, true},
+        {"24/13/01", year{2024} / 12 / 31, true},  {"24/02/30", year{2024} / 2 / 29, true},
+        {"24/02/30", year{2024} / 3 / 1, false},   {"51/0a/01", year{1951} / 1 / 1, true},
+        {"51/0a/01", year{1951} / 12 / 31, false}, {"4a/01/01", year{1940} / 1 / 1, true},
+        {"4a/01/01", year{2049} / 12 / 31, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recordDate(c.stored), std::nullopt) << c.stored;
+        EXPECT_EQ(isAfter(c.stored, c.end), c.after) << c.stored << " after " << platform::dateText(c.end);
+    }
+}
+
+TEST(CenturyRule, TheDatePickersOfferExactlyTheDaysTwoDigitYearsName)
+{
+    EXPECT_EQ(kEarliestLogDate, year{1950} / 1 / 1);
+    EXPECT_EQ(kLatestLogDate, year{2049} / 12 / 31);
+    EXPECT_EQ(logYear("50"), year{1950});
+    EXPECT_EQ(logYear("49"), year{2049});
+}
+
+TEST(Period, RunsFromTheEarlierDateToTheLater)
+{
+    const year_month_day earlier = year{2024} / 12 / 20;
+    const year_month_day later = year{2025} / 1 / 10;
+    for (const Period period : {periodBetween(earlier, later), periodBetween(later, earlier)}) {
+        EXPECT_EQ(period.start, earlier);
+        EXPECT_EQ(period.end, later);
+    }
+    const Period day = periodBetween(later, later);
+    EXPECT_EQ(day.start, later);
+    EXPECT_EQ(day.end, later);
+}
+
+TEST(SearchKey, TakesTheFourNumbersOfADate)
+{
+    EXPECT_EQ(searchKey(year{2024} / 12 / 20), (SearchKey{20, 24, 12, 20}));
+    EXPECT_EQ(searchKey(year{1950} / 1 / 1), (SearchKey{19, 50, 1, 1}));
+    EXPECT_EQ(searchKey(year{2005} / 7 / 9).bytes(), (std::array<char, 4>{20, 5, 7, 9}));
 }
 
 // An index over contact dates, answering prefix questions as the log
@@ -43,7 +95,7 @@ public:
             questions_.push_back({key, keyLength});
             const auto wanted = key.bytes();
             for (std::size_t i = 0; i < dates_.size(); ++i) {
-                const auto bytes = searchKey(dates_[i]).bytes();
+                const auto bytes = searchKey(*platform::parseDateText(dates_[i])).bytes();
                 if (std::equal(wanted.begin(), wanted.begin() + keyLength, bytes.begin()))
                     return static_cast<std::int32_t>(i + 1);
             }
@@ -67,7 +119,8 @@ private:
 
 std::int32_t findFirst(DateIndex& index, const char* start, const char* end)
 {
-    return findFirstContact(searchKey(start), searchKey(end), index.search());
+    return findFirstContact(searchKey(*platform::parseDateText(start)), searchKey(*platform::parseDateText(end)),
+                            index.search());
 }
 
 TEST(FindFirstContact, FindsTheStartDayItself)
