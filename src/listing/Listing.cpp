@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "host/PacedPump.h"
 #include "loglib/LogRecord.h"
 #include "loglib/LogSession.h"
 
@@ -25,6 +26,8 @@ public:
     void walkPeriod(LogSession& log);
 
 private:
+    // False when the walk ended because the window was asked to close.
+    bool walkContacts(LogSession& log, host::PacedPump& pump);
     std::optional<loglib::LogFields> readContact(LogSession& log, std::int32_t record);
     void addContact(std::int32_t record, loglib::LogFields contact);
     void showProgress();
@@ -36,7 +39,16 @@ private:
     std::unique_ptr<loglib::LogRecordBuffer> record_ = std::make_unique<loglib::LogRecordBuffer>();
 };
 
+// The window handles its messages between contacts at its pump's pace, and
+// once more when the walk is over.
 void ContactListing::walkPeriod(LogSession& log)
+{
+    host::PacedPump pump(host_);
+    if (walkContacts(log, pump))
+        pump.finish();
+}
+
+bool ContactListing::walkContacts(LogSession& log, host::PacedPump& pump)
 {
     const Period period = periodBetween(request_.firstDate, request_.secondDate);
     counters_.listedCount = 0;
@@ -48,19 +60,19 @@ void ContactListing::walkPeriod(LogSession& log)
     for (bool first = true; record != 0; first = false) {
         auto contact = readContact(log, record);
         if (!contact || isAfter(contact->date, period.end))
-            return;
+            return true;
         if (!first) {
             // The contact after the last row allowed is read but not counted.
             if (counters_.listedCount >= kMaxListedRows)
-                return;
+                return true;
             showProgress();
-            host_.processMessages();
-            if (host_.closeRequested())
-                return;
+            if (!pump.step())
+                return false;
         }
         addContact(record, std::move(*contact));
         record = log.next();
     }
+    return true;
 }
 
 // A record that the library cannot read, or whose text addresses lead

@@ -259,7 +259,7 @@ void benchListing()
                 window.describe(1, "%.3f", "s").c_str(), text::wideToUtf8(summary).c_str());
     std::printf("  baseline plain client, same library calls over the same %d contacts: %s\n",
                 periodCountOf(summary) + 1, plain.describe(1, "%.3f", "s").c_str());
-    std::printf("  ratio of the medians %.2f (target at most 1.5); of the fastest runs %.2f\n",
+    std::printf("  ratio of the medians %.2f (target at most 1.3); of the fastest runs %.2f\n",
                 window.median() / plain.median(), window.fastest() / plain.fastest());
     std::printf("  longest wait for the window to answer during the listing (runs of their own): %s (target at most 50)\n",
                 longestGap.describe(1, "%.1f", "ms").c_str());

@@ -1,5 +1,7 @@
 #include "support/ListingWindow.h"
 
+#include <utility>
+
 #include "text/Codec.h"
 
 namespace tokoroya::listing::test {
@@ -25,6 +27,24 @@ void ListingWindow::writeLog(const std::vector<hamlog::LogContact>& contacts)
 {
     HeadlessWindow::writeLog(contacts);
     writeMaster(masterOfOnePlace());
+}
+
+std::shared_ptr<void> ListingWindow::atEveryPump(std::function<void()> action)
+{
+    auto atPump = std::make_shared<std::function<void()>>();
+    const std::weak_ptr<std::function<void()>> guarded = atPump;
+    const auto queueNext = [this, guarded] {
+        application().onNextPump([guarded] {
+            if (const auto again = guarded.lock())
+                (*again)();
+        });
+    };
+    *atPump = [action = std::move(action), queueNext] {
+        action();
+        queueNext();
+    };
+    queueNext();
+    return atPump;
 }
 
 } // namespace tokoroya::listing::test

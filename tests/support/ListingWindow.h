@@ -2,6 +2,8 @@
 // The shared headless window for the listing tests. The log library opens
 // the log together with the master, so every log these tests write comes
 // with a master of one place; the listing reads nothing of it.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ public:
     // HAMLOG.hdb from tests/fixtures/`relativePath`, e.g. "listing/day.csv".
     void writeLogFromFixture(const std::string& relativePath);
     void writeLog(const std::vector<hamlog::LogContact>& contacts);
+
+    // Runs `action` at every pump of the window's message loop until the
+    // returned guard goes.
+    [[nodiscard]] std::shared_ptr<void> atEveryPump(std::function<void()> action);
 };
 
 using tokoroya::test::countsLine;

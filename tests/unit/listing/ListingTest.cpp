@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "support/ListingWindow.h"
@@ -208,15 +210,23 @@ TEST_F(DayListing, EachFilterBoxDropsItsRows)
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1ABC", L"JA1EFG/2", L"7K1ABC"}));
 }
 
-TEST_F(DayListing, ShowsProgressWhileItListsAndPumpsOncePerContactAfterTheFirst)
+// The window handles its messages from the second contact on, at a pace of
+// its own (PacedPumpTest), and once more after the last contact.
+TEST_F(DayListing, ShowsProgressWhileItListsAndServesTheWindowFromTheSecondContactToTheEnd)
 {
     std::wstring firstProgress;
+    std::vector<Calls> rowsAtPumps;
     window.application().onNextPump([&] { firstProgress = window.status(); });
-    const int pumpsBefore = window.application().pumpCount();
+    const auto recording = window.atEveryPump([&] { rowsAtPumps.push_back(window.column(colCall)); });
     listTheDay();
     // Contact 1 (JA1ABC, checked) is in; contact 2 was read when the window pumped.
     EXPECT_EQ(firstProgress, L" ログ検索中… 1／1／1");
-    EXPECT_EQ(window.application().pumpCount() - pumpsBefore, 11);
+    ASSERT_GE(rowsAtPumps.size(), 2u);
+    EXPECT_LE(rowsAtPumps.size(), 12u) << "at most once per contact after the first, and once at the end";
+    EXPECT_EQ(rowsAtPumps.front(), Calls{L"JA1ABC"});
+    EXPECT_EQ(rowsAtPumps.back(),
+              (Calls{L"JA1ABC", L"JA1CDE", L"JA1EFG/2", L"JE1DEF", L"JA2CCC", L"JA3CCC", L"7K1ABC"}))
+        << "the last pump comes after the last contact";
 }
 
 // --- the row limit -------------------------------------------------------

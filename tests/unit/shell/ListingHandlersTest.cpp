@@ -301,16 +301,23 @@ protected:
 
 TEST_F(TracedHandlers, ReListingAskedForDuringAListingRunsOnceAfterIt)
 {
-    std::vector<std::wstring> rowsSeenDuringIt;
-    window.application().afterPumps(2, [this] {
+    const Calls rowsOfTheDay = {L"JA1ABC", L"JA1CDE", L"JA1EFG/2", L"JE1DEF", L"JA2CCC", L"JA3CCC", L"7K1ABC"};
+    window.application().onNextPump([this] {
         window.picker1().pick(std::chrono::year{2024} / 7 / 8);
         window.checkBox(3).click();
     });
-    window.application().afterPumps(4, [&] { rowsSeenDuringIt = window.column(colCall); });
+    std::vector<Calls> rowsAtPumps;
+    const auto recording = window.atEveryPump([&] { rowsAtPumps.push_back(window.column(colCall)); });
     window.listDay(std::chrono::year{2024} / 7 / 7);
 
-    // The first listing went on undisturbed ...
-    EXPECT_EQ(rowsSeenDuringIt, (Calls{L"JA1ABC", L"JA1CDE"}));
+    // The first listing went on undisturbed to the last contact of its day
+    // (the second, of one contact, pumps nothing) ...
+    ASSERT_FALSE(rowsAtPumps.empty());
+    for (const Calls& rows : rowsAtPumps) {
+        EXPECT_TRUE(rows.size() <= rowsOfTheDay.size() && std::equal(rows.begin(), rows.end(), rowsOfTheDay.begin()))
+            << "a pump saw rows of another day";
+    }
+    EXPECT_EQ(rowsAtPumps.back(), rowsOfTheDay);
     // ... and the second, run once after it, listed the new day.
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1NXT"}));
     EXPECT_EQ(window.status(), countsLine(1, 1, 1));
@@ -330,16 +337,16 @@ TEST_F(TracedHandlers, ReListingAskedForDuringAListingRunsOnceAfterIt)
 TEST_F(TracedHandlers, CloseDuringAListingEndsItFirst)
 {
     const std::string logBefore = tokoroya::test::readFile(hamlog::logPath(window.folder()));
-    window.application().afterPumps(2, [this] { window.window().close(); });
+    window.application().onNextPump([this] { window.window().close(); });
     window.listDay(std::chrono::year{2024} / 7 / 7);
 
-    // Two contacts were handled (one of them listed); the third was read
-    // when the close came.
+    // The window pumps first after the first contact (listed): the second
+    // was read when the close came.
     const std::vector<std::string> calls = window.trace();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
-              (std::vector<std::string>{"THW_readv(4)=0", "idx_close=0", "HamlogClose=0"}));
-    EXPECT_EQ(count(calls, "THW_readv"), 3);
+              (std::vector<std::string>{"THW_readv(3)=0", "idx_close=0", "HamlogClose=0"}));
+    EXPECT_EQ(count(calls, "THW_readv"), 2);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1ABC"}));
     EXPECT_NE(window.recountedStatus(), L"") << "the list follows the marks again";
     EXPECT_EQ(tokoroya::test::FormProbe::runningOperation(window.form()), shell::Operation::None);

@@ -76,14 +76,15 @@ TEST_F(ListingProgress, WithTheClockStandingStillOnlyTheFirstAndTheLastProgressT
     EXPECT_EQ(painted, (std::vector<std::wstring>{progressLine(1), progressLine(29), test::countsLine(30, 30, 30)}));
 }
 
-// Contacts read every 10 ms, one pump each: every fourth progress text has
-// its turn (one every 40 ms), and the last is painted before the final line.
+// Contacts read every 10 ms (the clock moves with the rows added): every
+// fourth progress text has its turn (one every 40 ms), and the last is
+// painted before the final line.
 TEST_F(ListingProgress, ContactsReadEveryTenMillisecondsPaintEveryFourthProgressTextAndTheLastOne)
 {
     openWithContacts(121);
-    ui::headless::Application& application = window.application();
-    const auto painted =
-        listTheDay([&application] { return steady_clock::time_point{} + application.pumpCount() * milliseconds(10); });
+    const rows::ContactRows& rows = test::FormProbe::rows(window.form());
+    const auto painted = listTheDay(
+        [&rows] { return steady_clock::time_point{} + rows.size() * milliseconds(10); });
     ASSERT_GE(painted.size(), 2U);
     EXPECT_EQ(painted.back(), test::countsLine(121, 121, 121));
     EXPECT_EQ(painted[painted.size() - 2], progressLine(120));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -134,6 +136,19 @@ protected:
         const int before = application.pumpCount();
         window->DateTimePicker1Change();
         return application.pumpCount() - before;
+    }
+
+    // How many listings ran to their end during `action`: each ends with
+    // its counts line. (How often a listing pumps depends on the time its
+    // contacts take, so that tells nothing.)
+    int listingsDuring(const std::function<void()>& action)
+    {
+        auto& bar = control<headless::StatusBar>(L"StatusBar1");
+        bar.clearHistory();
+        action();
+        return static_cast<int>(std::count_if(bar.history().begin(), bar.history().end(), [](const std::wstring& line) {
+            return line.starts_with(L" ログ更新対象");
+        }));
     }
 
     test::TempDir folder;
@@ -520,13 +535,12 @@ TEST_F(WindowTest, AListingAskedForDuringAListingRunsOnceAfterIt)
         statuses.push_back(status());
         seen.push_back(running());
     });
-    const int before = application.pumpCount();
-    window->DateTimePicker1Change();
+    const int listings = listingsDuring([&] { window->DateTimePicker1Change(); });
 
     EXPECT_EQ(seen, std::vector<Operation>(2, Operation::Listing));
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_EQ(statuses[0], statuses[1]) << "nothing listed inside the running listing";
-    EXPECT_EQ(application.pumpCount() - before, 2 * pumpsPerListing) << "the asked-for listing ran once";
+    EXPECT_EQ(listings, 2) << "the asked-for listing ran once";
     EXPECT_EQ(running(), Operation::None);
     EXPECT_EQ(list().itemCount(), 4);
     EXPECT_TRUE(application.shownExceptions().empty());
@@ -539,19 +553,20 @@ TEST_F(WindowTest, F5ReListsOnlyWhenNoOperationRuns)
     const int pumpsPerListing = pumpsOfOneListing();
     ASSERT_GT(pumpsPerListing, 0);
 
-    int before = application.pumpCount();
     showStatus(L" before F5");
-    form().pressRefreshKey();
-    EXPECT_EQ(application.pumpCount() - before, pumpsPerListing) << "F5 at rest lists once";
+    EXPECT_EQ(listingsDuring([&] { form().pressRefreshKey(); }), 1) << "F5 at rest lists once";
     EXPECT_NE(status(), L" before F5");
     EXPECT_EQ(list().itemCount(), 4);
 
     // F5 pressed during a listing neither runs nor queues another one: it
     // asks whether a refresh is allowed, not for a listing, which would wait.
-    application.onNextPump([&] { form().pressRefreshKey(); });
-    before = application.pumpCount();
-    window->DateTimePicker1Change();
-    EXPECT_EQ(application.pumpCount() - before, pumpsPerListing);
+    bool pressed = false;
+    application.onNextPump([&] {
+        form().pressRefreshKey();
+        pressed = true;
+    });
+    EXPECT_EQ(listingsDuring([&] { window->DateTimePicker1Change(); }), 1);
+    EXPECT_TRUE(pressed) << "F5 came during the listing";
 }
 
 TEST_F(WindowTest, ClosingDuringAListingClosesTheWindowOnceTheListingHasEnded)
