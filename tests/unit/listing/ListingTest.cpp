@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -298,60 +302,84 @@ protected:
         ASSERT_EQ(window.list().itemCount(), 7);
         window.button(2).setEnabled(true);
     }
-
-    // After the status line was checked: the rows, their marks and the
-    // counts the user sees on the next mark, the list following the marks
-    // again.
-    void expectOldListingKept(int periodCount = 12)
-    {
-        EXPECT_EQ(window.column(colCall),
-                  (Calls{L"JA1ABC", L"JA1CDE", L"JA1EFG/2", L"JE1DEF", L"JA2CCC", L"JA3CCC", L"7K1ABC"}));
-        EXPECT_TRUE(window.button(1).enabled());
-        EXPECT_FALSE(window.button(2).enabled());
-        EXPECT_EQ(window.checkedRows(), 2);
-        EXPECT_EQ(window.recountedStatus(), countsLine(2, 7, periodCount));
-    }
 };
 
-TEST_F(ListingFailure, LibraryTooOld)
+const Calls kRowsOfTheDay = {L"JA1ABC", L"JA1CDE", L"JA1EFG/2", L"JE1DEF", L"JA2CCC", L"JA3CCC", L"7K1ABC"};
+
+struct FailureCase {
+    const char* what;
+    std::function<void(ListingWindow&)> cause;
+    std::chrono::year_month_day day;  // listed after the day of day.csv
+    std::wstring status;
+    Calls rows;                              // the list afterwards
+    int checkedRows;
+    bool button1;
+    std::optional<std::wstring> recounted;  // the status line after the user's next mark
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.what; }
+
+std::function<void(ListingWindow&)> librarySetting(std::string name, std::string value)
 {
-    window.setLibrarySetting("HAMLOG50_VERSION", "502FF");
-    window.listDay(std::chrono::year{2024} / 7 / 8);
-    EXPECT_EQ(window.status(), kLibraryTooOld);
-    expectOldListingKept();
+    return [name, value](ListingWindow& window) { window.setLibrarySetting(name, value); };
 }
+
+class ListingFailures : public ListingFailure, public testing::WithParamInterface<FailureCase> {};
+
+// Failures before the log is walked keep the old rows, their marks and
+// their count (only the period count of the run is reset once the log was
+// open); failures during the walk keep the rows so far. Button2 is off
+// either way.
+TEST_P(ListingFailures, KeepWhatTheyShould)
+{
+    const FailureCase& failure = GetParam();
+    failure.cause(window);
+    window.listDay(failure.day);
+    EXPECT_EQ(window.status(), failure.status);
+    EXPECT_EQ(window.column(colCall), failure.rows);
+    EXPECT_EQ(window.checkedRows(), failure.checkedRows);
+    EXPECT_EQ(window.button(1).enabled(), failure.button1);
+    EXPECT_FALSE(window.button(2).enabled());
+    if (failure.recounted) {
+        EXPECT_EQ(window.recountedStatus(), *failure.recounted) << "the list follows the marks again";
+    }
+}
+
+constexpr std::chrono::year_month_day kTheDay = std::chrono::year{2024} / 7 / 7;
+constexpr std::chrono::year_month_day kNextDay = std::chrono::year{2024} / 7 / 8;
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ListingFailures,
+    testing::Values(
+        FailureCase{"library too old", librarySetting("HAMLOG50_VERSION", "502FF"), kNextDay, kLibraryTooOld,
+                    kRowsOfTheDay, 2, true, countsLine(2, 7, 12)},
+        FailureCase{"index not made while the log is in use",
+                    [](ListingWindow& window) { tokoroya::test::writeFile(hamlog::lockPath(window.folder()), ""); },
+                    kNextDay, kIndexNotMade, kRowsOfTheDay, 2, true, countsLine(2, 7, 12)},
+        FailureCase{"log not opened", librarySetting("HAMLOG50_FAIL", "HamlogOpen"), kNextDay, kLogNotOpened,
+                    kRowsOfTheDay, 2, true, countsLine(2, 7, 12)},
+        FailureCase{"index not opened", librarySetting("HAMLOG50_FAIL", "idx_open"), kNextDay, kIndexNotOpened,
+                    kRowsOfTheDay, 2, true, countsLine(2, 7, 0)},
+        // JA1ABC, record 2, is the first contact of the day.
+        FailureCase{"first record unreadable", librarySetting("HAMLOG50_FAIL", "THW_readv:2"), kTheDay,
+                    countsLine(0, 0, 0), {}, 0, false, std::nullopt},
+        // JA1EFG/2, record 6, is the fifth contact of the day.
+        FailureCase{"later record unreadable", librarySetting("HAMLOG50_FAIL", "THW_readv:6"), kTheDay,
+                    countsLine(1, 2, 4), {L"JA1ABC", L"JA1CDE"}, 1, true, std::nullopt},
+        FailureCase{"index ending early", librarySetting("HAMLOG50_FAIL", "idx_next"), kTheDay,
+                    countsLine(1, 1, 1), {L"JA1ABC"}, 1, true, std::nullopt}),
+    [](const testing::TestParamInfo<FailureCase>& testCase) {
+        std::string name = testCase.param.what;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST_F(ListingFailure, OldestUsableVersionLists)
 {
     window.setLibrarySetting("HAMLOG50_VERSION", "50300");
     window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.column(colCall), (Calls{L"JA1NXT"}));
-}
-
-TEST_F(ListingFailure, IndexNotMadeWhileTheLogIsInUse)
-{
-    tokoroya::test::writeFile(hamlog::lockPath(window.folder()), "");
-    window.listDay(std::chrono::year{2024} / 7 / 8);
-    EXPECT_EQ(window.status(), kIndexNotMade);
-    expectOldListingKept();
-}
-
-TEST_F(ListingFailure, LogNotOpened)
-{
-    window.setLibrarySetting("HAMLOG50_FAIL", "HamlogOpen");
-    window.listDay(std::chrono::year{2024} / 7 / 8);
-    EXPECT_EQ(window.status(), kLogNotOpened);
-    expectOldListingKept();
-}
-
-TEST_F(ListingFailure, IndexNotOpened)
-{
-    window.setLibrarySetting("HAMLOG50_FAIL", "idx_open");
-    window.listDay(std::chrono::year{2024} / 7 / 8);
-    EXPECT_EQ(window.status(), kIndexNotOpened);
-    // The rows and their marks stay, and so does their count; the period
-    // count of this run was reset.
-    expectOldListingKept(0);
 }
 
 TEST_F(ListingFailure, IndexNotOpenedWithoutRowsDisablesButton1)
@@ -362,34 +390,6 @@ TEST_F(ListingFailure, IndexNotOpenedWithoutRowsDisablesButton1)
     window.listDay(std::chrono::year{2024} / 7 / 8);
     EXPECT_EQ(window.status(), kIndexNotOpened);
     EXPECT_FALSE(window.button(1).enabled());
-}
-
-TEST_F(ListingFailure, FirstRecordUnreadable)
-{
-    // JA1ABC, record 2, is the first contact of the day.
-    window.setLibrarySetting("HAMLOG50_FAIL", "THW_readv:2");
-    listTheDay();
-    EXPECT_EQ(window.list().itemCount(), 0);
-    EXPECT_EQ(window.status(), countsLine(0, 0, 0));
-    EXPECT_FALSE(window.button(1).enabled());
-}
-
-TEST_F(ListingFailure, LaterRecordUnreadableKeepsTheRowsSoFar)
-{
-    // JA1EFG/2, record 6, is the fifth contact of the day.
-    window.setLibrarySetting("HAMLOG50_FAIL", "THW_readv:6");
-    listTheDay();
-    EXPECT_EQ(window.column(colCall), (Calls{L"JA1ABC", L"JA1CDE"}));
-    EXPECT_EQ(window.status(), countsLine(1, 2, 4));
-    EXPECT_TRUE(window.button(1).enabled());
-}
-
-TEST_F(ListingFailure, IndexEndingEarlyKeepsTheRowsSoFar)
-{
-    window.setLibrarySetting("HAMLOG50_FAIL", "idx_next");
-    listTheDay();
-    EXPECT_EQ(window.column(colCall), (Calls{L"JA1ABC"}));
-    EXPECT_EQ(window.status(), countsLine(1, 1, 1));
 }
 
 TEST(ListingWithoutLibrary, ReportsItAndListsNothing)

@@ -7,8 +7,12 @@
 #include "support/FormProbe.h"
 #include "support/TestSupport.h"
 
-namespace tokoroya::listing::test {
+namespace tokoroya::shell::test {
 namespace {
+
+using listing::test::countsLine;
+using listing::test::plainContact;
+using listing::test::ListingWindow;
 
 using rows::colCall;
 using rows::colFlag;
@@ -356,4 +360,4 @@ TEST_F(TracedHandlers, CloseDuringAListingEndsItFirst)
 }
 
 } // namespace
-} // namespace tokoroya::listing::test
+} // namespace tokoroya::shell::test
