@@ -34,7 +34,7 @@ const std::wstring kFinished = L"免許情報検索を終了しました";
 using Calls = std::vector<std::string>;
 using Texts = std::vector<std::wstring>;
 
-std::string sjis(const char* utf8) { return tokoroya::text::utf8ToSjis(utf8); }
+using tokoroya::test::sjis;
 
 std::filesystem::path fixture(const char* name) { return tokoroya::test::fixturesDir() / "e2e" / name; }
 

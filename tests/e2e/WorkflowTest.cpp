@@ -24,7 +24,7 @@ constexpr int colResult = 20;
 
 const std::wstring kLookupFinished = L"免許情報検索を終了しました";
 
-std::string sjis(const char* utf8) { return tokoroya::text::utf8ToSjis(utf8); }
+using tokoroya::test::sjis;
 
 class WorkflowTest : public ::testing::Test {
 protected:

@@ -271,8 +271,6 @@ hamlog::LogContact plainContact(const std::string& call, const std::string& date
     return contact;
 }
 
-std::string sjis(const char* utf8) { return text::utf8ToSjis(utf8); }
-
 std::wstring countsLine(int checked, int listed, int period)
 {
     return L" ログ更新対象 " + std::to_wstring(checked) + L"／" + std::to_wstring(listed) + L"／"

@@ -122,9 +122,6 @@ private:
 // as the log stores it ("yy/mm/dd") at `time`: the listing lists it checked.
 hamlog::LogContact plainContact(const std::string& call, const std::string& date, const std::string& time);
 
-// Shift-JIS text from UTF-8 source text.
-std::string sjis(const char* utf8);
-
 // " ログ更新対象 c／l／p", as the window writes it.
 std::wstring countsLine(int checked, int listed, int period);
 

@@ -88,6 +88,8 @@ std::string TempDir::folderWithSeparator() const
     return folder;
 }
 
+std::string sjis(std::string_view utf8) { return text::utf8ToSjis(utf8); }
+
 std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

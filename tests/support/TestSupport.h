@@ -3,6 +3,7 @@
 // the same natively and under Wine.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tokoroya::test {
 
@@ -37,6 +38,9 @@ void installStandin(const std::filesystem::path& folder);
 // Sets (or, with an empty value, removes) an environment variable so that
 // both this process and a library loaded into it see it.
 void setEnvironment(const std::string& name, const std::string& value);
+
+// Shift-JIS text from UTF-8 source text.
+std::string sjis(std::string_view utf8);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "coderes/AddressRules.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 namespace tokoroya::coderes {
 namespace {
 
-std::string sjis(const char* utf8) { return text::utf8ToSjis(utf8); }
+using test::sjis;
 
 // Readable failure messages for Shift-JIS results.
 std::string shown(const std::optional<std::string>& value)

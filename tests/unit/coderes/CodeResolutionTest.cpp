@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/WorkflowWindow.h"
+#include "rows/ContactRow.h"
 #include "text/Codec.h"
 
 namespace tokoroya::coderes::test {
@@ -24,8 +25,8 @@ constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 5 /
 constexpr int kListedRows = 8;
 constexpr int kFirstCodeRow = 6;
 
-const std::wstring kNoLicence = L"【免許情報なし】";
-const std::wstring kBusy = L"≪混み合っている≫";
+const std::wstring kNoLicence = text::sjisToWide(rows::kNoLicenceMarker);
+const std::wstring kBusy = text::sjisToWide(rows::kBusyMarker);
 
 std::wstring finalStatus(int checked, int noLicence, int busy)
 {

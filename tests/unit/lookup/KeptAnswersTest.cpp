@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "support/TestSupport.h"
 #include "lookup/KeptAnswers.h"
 #include "text/Codec.h"
 
@@ -15,7 +16,7 @@ constexpr std::chrono::year_month_day kToday = std::chrono::year{2026} / 12 / 17
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 const std::string kHeading = "コールサイン,受信日,回答,住所\r\n";
 
-std::string sjis(const std::string& utf8) { return text::utf8ToSjis(utf8); }
+using tokoroya::test::sjis;
 
 KeptAnswer address(const std::string& utf8, std::chrono::year_month_day received)
 {

@@ -16,6 +16,7 @@
 #include "support/FormProbe.h"
 #include "support/TestSupport.h"
 #include "support/WorkflowWindow.h"
+#include "rows/ContactRow.h"
 #include "text/Codec.h"
 
 namespace tokoroya::lookup::test {
@@ -36,8 +37,8 @@ constexpr const char* kAddress = "東京都千代田区";
 const std::wstring kAddressText = L"東京都千代田区";
 const std::wstring kAddressCode = L"100101";
 
-const std::wstring kNoLicence = L"【免許情報なし】";
-const std::wstring kBusy = L"≪混み合っている≫";
+const std::wstring kNoLicence = text::sjisToWide(rows::kNoLicenceMarker);
+const std::wstring kBusy = text::sjisToWide(rows::kBusyMarker);
 const std::wstring kConnectionError = L" 免許情報ホストへの接続エラーです。";
 const std::wstring kMaintenance = L" 免許情報ホストが利用できません。 （ メンテナンス中？ ）";
 

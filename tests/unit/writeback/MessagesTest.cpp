@@ -18,7 +18,7 @@
 namespace tokoroya::writeback {
 namespace {
 
-std::string sjis(const std::wstring& text) { return text::wideToSjis(text); }
+using test::sjis;
 
 rows::ContactRow row(bool checked, rows::Lookup lookup, const std::string& qsl)
 {
@@ -27,7 +27,7 @@ rows::ContactRow row(bool checked, rows::Lookup lookup, const std::string& qsl)
     made.log.qsl = qsl;
     made.lookup = lookup;
     if (lookup == rows::Lookup::AddressFound)
-        made.address = sjis(L"東京都千代田区");
+        made.address = sjis("東京都千代田区");
     return made;
 }
 

@@ -27,7 +27,7 @@
 #include "writeback/TakeBack.h"
 #include "writeback/WriteJournal.h"
 
-namespace tokoroya::coderes::test {
+namespace tokoroya::writeback::test {
 namespace {
 
 using namespace tokoroya::test;
@@ -731,4 +731,4 @@ TEST_F(TakeBack, ATakeBackStopsBeforeTheNextChangeWhenAnyOfItsLinesCannotBeJourn
 #endif
 
 } // namespace
-} // namespace tokoroya::coderes::test
+} // namespace tokoroya::writeback::test

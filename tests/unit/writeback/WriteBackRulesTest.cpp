@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "writeback/WriteBackRules.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
@@ -16,7 +17,7 @@
 namespace tokoroya::writeback {
 namespace {
 
-std::string sjis(const char* utf8) { return text::utf8ToSjis(utf8); }
+using test::sjis;
 
 loglib::LogFields sampleRecord()
 {

@@ -21,12 +21,13 @@
 #include "support/WorkflowWindow.h"
 #include "files/Dbf.h"
 #include "files/LogFiles.h"
+#include "rows/ContactRow.h"
 #include "text/Codec.h"
 #include "writeback/LogBackup.h"
 #include "writeback/TakeBack.h"
 #include "writeback/WriteJournal.h"
 
-namespace tokoroya::coderes::test {
+namespace tokoroya::writeback::test {
 namespace {
 
 using namespace tokoroya::test;
@@ -46,8 +47,8 @@ constexpr std::chrono::year_month_day kListedDay = std::chrono::year{2024} / 6 /
 constexpr int kListedRows = 8;
 constexpr int kCheckedRows = 6;
 
-const std::wstring kNoLicence = L"【免許情報なし】";
-const std::wstring kBusy = L"≪混み合っている≫";
+const std::wstring kNoLicence = text::sjisToWide(rows::kNoLicenceMarker);
+const std::wstring kBusy = text::sjisToWide(rows::kBusyMarker);
 // The six checked rows of the list, no QSL to replace.
 const std::wstring kConfirmText = L"ログを更新しますか？\n\n"
                                   L"チェックのある 6 件の交信の\nQTH 欄と Code 欄を書き換えます。\n"
@@ -934,4 +935,4 @@ TEST_F(TracedWriteBack, ClosingTheWindowEndsTheRunFirst)
 }
 
 } // namespace
-} // namespace tokoroya::coderes::test
+} // namespace tokoroya::writeback::test

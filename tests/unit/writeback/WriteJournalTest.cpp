@@ -26,7 +26,7 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-std::string sjis(const std::wstring& text) { return text::wideToSjis(text); }
+using test::sjis;
 std::string utf8(const std::wstring& text) { return text::wideToUtf8(text); }
 
 JournalEntry firstEntry()
@@ -38,7 +38,7 @@ JournalEntry firstEntry()
                         .date = "24/06/01",
                         .time = "1000J",
                         .before = {"", "", "JE"},
-                        .after = {sjis(L"東京都千代田区"), "100101", "JE"},
+                        .after = {sjis("東京都千代田区"), "100101", "JE"},
                         .writeBack = 3,
                         .copy = "HAMLOG-20261217-090500.hdb",
                         .untouched = "8A817CA46B85CFFC"};
@@ -61,8 +61,8 @@ JournalEntry secondEntry()
                         .call = "JA1WAC",
                         .date = "24/06/01",
                         .time = "1002J",
-                        .before = {sjis(L"1,2 \"旧\""), "", "JE"},
-                        .after = {sjis(L"【免許情報なし】"), "", "NE"},
+                        .before = {sjis("1,2 \"旧\""), "", "JE"},
+                        .after = {sjis("【免許情報なし】"), "", "NE"},
                         .writeBack = 3,
                         .copy = "HAMLOG-20261217-090500.hdb",
                         .untouched = "00FF00FF00FF00FF"};
@@ -94,7 +94,7 @@ TEST(UntouchedDigest, ChangesWithEachOfTheElevenFieldsTheWriteBackLeavesAndWithN
     loglib::LogFields contact;
     contact.call = "JA1WAA", contact.date = "24/06/01", contact.time = "1000J", contact.his = "599";
     contact.my = "599", contact.freq = "7.012", contact.mode = "CW", contact.name = "Taro";
-    contact.qth = sjis(L"東京都千代田区"), contact.code = "100101", contact.qsl = "JE", contact.qthMaxLength = 60;
+    contact.qth = sjis("東京都千代田区"), contact.code = "100101", contact.qsl = "JE", contact.qthMaxLength = 60;
     const std::string digest = untouchedDigest(contact);
     EXPECT_EQ(digest, "8A817CA46B85CFFC") << "journals written so far hold this digest for this contact";
 
@@ -189,7 +189,7 @@ TEST(ReadJournal, LeavesOutWhatIsNotItsOwnCountsItsOwnLinesItCannotReadAndKeepsO
     EXPECT_EQ(entries[0].writeBack, 0) << "a line of the first version belongs to no write-back";
     EXPECT_EQ(entries[0].recordNumber, 5);
     EXPECT_EQ(entries[0].before.code, "1101");
-    EXPECT_EQ(entries[0].after.qth, sjis(L"東京都港区"));
+    EXPECT_EQ(entries[0].after.qth, sjis("東京都港区"));
     JournalEntry withoutDigest = firstEntry();
     withoutDigest.untouched.clear();
     EXPECT_EQ(entries[1], withoutDigest);

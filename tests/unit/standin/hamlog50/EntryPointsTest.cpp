@@ -20,6 +20,7 @@ using namespace hamlog;
 using hamlog::test::StandinLibrary;
 using tokoroya::test::readFile;
 using tokoroya::test::setEnvironment;
+using tokoroya::test::sjis;
 using tokoroya::test::TempDir;
 using tokoroya::test::writeFile;
 
@@ -39,7 +40,6 @@ constexpr std::array<std::size_t, 7> kAddresses{821, 825, 829, 833, 837, 841, 84
 constexpr std::size_t kQthAddress = 837;
 constexpr std::size_t kQthMaxLength = 854;
 
-std::string sjis(std::string_view utf8) { return utf8ToSjis(utf8); }
 
 std::uint32_t lowAddress(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
 

@@ -15,12 +15,11 @@
 
 using namespace hamlog;
 using tokoroya::test::readFile;
+using tokoroya::test::sjis;
 using tokoroya::test::TempDir;
 using tokoroya::test::writeFile;
 
 namespace {
-
-std::string sjis(std::string_view utf8) { return utf8ToSjis(utf8); }
 
 LogContact contact(std::string call, std::string date, std::string time)
 {
