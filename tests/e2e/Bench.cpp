@@ -353,16 +353,29 @@ double lookUpPlainly(const HamlogFolder& folder, int rows)
     return perRow;
 }
 
+// How long a step of the day (a lookup run, a write-back, a take-back) may
+// take before the bench gives up.
+constexpr std::chrono::minutes kStepPatience{5};
+
+// Stops the bench when a step of the day ran out of patience.
+void requireEnded(bool ended, ProgramUnderTest& program, const char* what)
+{
+    if (!ended)
+        throw std::runtime_error(std::string(what) + " did not end: " + text::wideToUtf8(program.status()));
+}
+
+void waitForStatusText(ProgramUnderTest& program, const std::wstring& text, const char* what)
+{
+    requireEnded(program.waitUntil([&] { return program.statusHolds(text); }, kStepPatience), program, what);
+}
+
 // Seconds from the close request to the program's end, for a program that
 // has just finished a lookup in `folder` (with its answers kept).
 double closeAfterLookup(const HamlogFolder& folder)
 {
     const UnmanagedWindows unmanaged;
     ProgramUnderTest program(folder);
-    postClick(program.control(L"Button1"));
-    if (!program.waitUntil([&] { return program.status().find(L"免許情報検索を終了しました") != std::wstring::npos; },
-                           std::chrono::minutes(5)))
-        throw std::runtime_error("the lookup run did not end");
+    requireEnded(program.lookUp(kStepPatience), program, "the lookup run");
     const auto start = Clock::now();
     program.close();
     return seconds(Clock::now() - start);
@@ -395,10 +408,7 @@ void benchLookupAndWorkflow()
         ProgramUnderTest program(*folders[static_cast<std::size_t>(run)]);
         const double listed = seconds(Clock::now() - listStart);
         const auto lookupStart = Clock::now();
-        postClick(program.control(L"Button1"));
-        if (!program.waitUntil([&] { return program.status().find(L"免許情報検索を終了しました") != std::wstring::npos; },
-                               std::chrono::minutes(5)))
-            throw std::runtime_error("the lookup run did not end");
+        requireEnded(program.lookUp(kStepPatience), program, "the lookup run");
         const double lookupRun = seconds(Clock::now() - lookupStart);
         window.add(lookupRun / kRows);
         own.add(lookupRun / kRows - plain.last());
@@ -419,11 +429,7 @@ void benchLookupAndWorkflow()
                     own.median() * 1000, lookupRuns());
 
         const auto writeStart = Clock::now();
-        postClick(program.control(L"Button2"));
-        program.answerConfirmation(true);
-        if (!program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; },
-                               std::chrono::minutes(5)))
-            throw std::runtime_error("the write-back did not end");
+        requireEnded(program.writeBack(kStepPatience), program, "the write-back");
         const double writeBack = seconds(Clock::now() - writeStart);
         std::printf("whole workflow (start with listing, look up, write back) over %d rows: %.2f ms per row\n",
                     kRows, (listed + lookupRun + writeBack) * 1000 / kRows);
@@ -454,10 +460,7 @@ LookupFigures lookUpOnce(const HamlogFolder& folder, const LicenceStandin& stand
     const int requestsBefore = standin.requestCount();
     ProgramUnderTest program(folder);
     const auto start = Clock::now();
-    postClick(program.control(L"Button1"));
-    if (!program.waitUntil([&] { return program.status().find(L"免許情報検索を終了しました") != std::wstring::npos; },
-                           std::chrono::minutes(5)))
-        throw std::runtime_error("the lookup run did not end");
+    requireEnded(program.lookUp(kStepPatience), program, "the lookup run");
     LookupFigures figures;
     figures.perRow = seconds(Clock::now() - start) / static_cast<double>(rows);
     figures.requests = standin.requestCount() - requestsBefore;
@@ -518,11 +521,6 @@ void benchKeptAnswers()
 }
 
 // Waits until the status line holds `text`; throws with `what` otherwise.
-void waitForStatusText(ProgramUnderTest& program, const std::wstring& text, const char* what)
-{
-    if (!program.waitUntil([&] { return program.status().find(text) != std::wstring::npos; }, std::chrono::minutes(5)))
-        throw std::runtime_error(std::string(what) + " did not end: " + text::wideToUtf8(program.status()));
-}
 
 void benchBackup()
 {
@@ -554,12 +552,10 @@ void benchBackup()
 
     LicenceStandin standin({fixtures});
     ProgramUnderTest program(folder);
-    postClick(program.control(L"Button1"));
-    waitForStatusText(program, L"免許情報検索を終了しました", "the lookup run");
+    requireEnded(program.lookUp(kStepPatience), program, "the lookup run");
     double longestGap = 0;
     double copy = 0;
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
+    program.startWriteBack();
     {
         ResponsivenessProbe probe(program.window());
         const auto start = Clock::now();
@@ -585,21 +581,16 @@ void benchTakeBack()
     prepareDay(folder, calls, fixtures);
     LicenceStandin standin({fixtures});
     ProgramUnderTest program(folder);
-    postClick(program.control(L"Button1"));
-    waitForStatusText(program, L"免許情報検索を終了しました", "the lookup run");
+    requireEnded(program.lookUp(kStepPatience), program, "the lookup run");
     const std::string before = folder.dumpLog();
 
     const auto writeStart = Clock::now();
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
-    waitForStatusText(program, L"更新終了", "the write-back");
+    requireEnded(program.writeBack(kStepPatience), program, "the write-back");
     const double writeBack = seconds(Clock::now() - writeStart);
     const std::string written = text::wideToUtf8(program.status());
 
     const auto takeBackStart = Clock::now();
-    postClick(program.control(L"Button4"));
-    program.answerConfirmation(true);
-    waitForStatusText(program, L"元に戻す終了", "the take-back");
+    requireEnded(program.takeBack(kStepPatience), program, "the take-back");
     const double takeBack = seconds(Clock::now() - takeBackStart);
     const std::string takenBack = text::wideToUtf8(program.status());
     DeleteFileA(("Z:" + fixtures).c_str());

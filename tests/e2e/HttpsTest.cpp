@@ -23,7 +23,6 @@ namespace {
 
 constexpr int colLicenceAddress = 1;
 constexpr int kTlsPort = TOKOROYA_HTTPS_PORT;
-const std::wstring kFinished = L"免許情報検索を終了しました";
 const std::wstring kConnectionError = L" 免許情報ホストへの接続エラーです。";
 
 // The test authority in one root store of this Wine prefix while it lives.
@@ -129,7 +128,7 @@ protected:
         postClick(program.control(L"Button1"));
         program.waitUntil([&] {
             const std::wstring status = program.status();
-            return status == kConnectionError || status.find(kFinished) != std::wstring::npos;
+            return status == kConnectionError || status.find(kLookupFinished) != std::wstring::npos;
         });
         return program.status();
     }
@@ -151,7 +150,7 @@ TEST_F(HttpsTest, ATrustedCertificateFillsTheAddressColumn)
     const auto standin = standinWith("localhost");
     ProgramUnderTest program(folder);
 
-    EXPECT_NE(lookUp(program).find(kFinished), std::wstring::npos);
+    EXPECT_NE(lookUp(program).find(kLookupFinished), std::wstring::npos);
     EXPECT_EQ(program.cell(0, colLicenceAddress), L"東京都千代田区");
     EXPECT_TRUE(program.checked(0));
     EXPECT_EQ(standin->requestCount(), 1);
@@ -194,7 +193,7 @@ TEST_F(HttpsTest, RedirectsAreFollowedOnlyToTheSameHostOverHttps)
     const auto standin = standinWith("localhost");
     ProgramUnderTest program(folder);
 
-    EXPECT_NE(lookUp(program).find(kFinished), std::wstring::npos);
+    EXPECT_NE(lookUp(program).find(kLookupFinished), std::wstring::npos);
     EXPECT_EQ(program.cell(0, colLicenceAddress), L"東京都文京区");
     EXPECT_TRUE(program.checked(0));
     for (int row : {1, 2}) {

@@ -19,7 +19,6 @@ namespace {
 constexpr int colLicenceAddress = 1;
 constexpr int colFoundCode = 2;
 
-const std::wstring kFinished = L"免許情報検索を終了しました";
 const std::string kHeading = "\xEF\xBB\xBF" "コールサイン,受信日,回答,住所\r\n";
 
 using Calls = std::vector<std::string>;
@@ -60,7 +59,7 @@ protected:
             shiftClick(button);
         else
             postClick(button);
-        EXPECT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; }))
+        EXPECT_TRUE(program.waitUntil([&] { return program.statusHolds(std::wstring(kLookupFinished)); }))
             << testing::PrintToString(program.status());
         Outcome outcome;
         for (int row = 0; row < program.rowCount(); ++row) {

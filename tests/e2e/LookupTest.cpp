@@ -18,7 +18,6 @@ constexpr int colLicenceAddress = 1;
 constexpr int colFoundCode = 2;
 constexpr int colCall = 4;
 
-const std::wstring kFinished = L"免許情報検索を終了しました";
 const std::wstring kStoppedAtTheStart = L"    検索を中止： 0 行目まで 【";
 
 class LookupTest : public ::testing::Test {
@@ -41,8 +40,7 @@ TEST_F(LookupTest, FillsTheAddressesAndCodesOfTheListedDay)
     ASSERT_EQ(program.rowCount(), 6);
     ASSERT_EQ(program.status(), L" ログ更新対象 5／6／6");
 
-    postClick(program.control(L"Button1"));
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; }))
+    ASSERT_TRUE(program.lookUp())
         << "status: " << testing::PrintToString(program.status());
 
     EXPECT_EQ(program.status(),

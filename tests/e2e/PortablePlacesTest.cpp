@@ -29,7 +29,6 @@ constexpr int colCode = 6;
 constexpr int colFlag = 18;
 constexpr int colGround = 19;
 
-const std::wstring kFinished = L"免許情報検索を終了しました";
 
 using Calls = std::vector<std::string>;
 using Texts = std::vector<std::wstring>;
@@ -99,8 +98,7 @@ TEST_F(PortablePlacesTest, NotedPlacesAreListedResolvedWithoutTheServiceAndWritt
     EXPECT_EQ(marks(program), (std::vector<bool>{true, false, false, false, false, false, false, false, false,
                                                  false, false, false, false, false}));
 
-    postClick(program.control(L"Button1"));
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kFinished) != std::wstring::npos; }))
+    ASSERT_TRUE(program.lookUp())
         << testing::PrintToString(program.status());
 
     // The plain callsign is asked for whatever its remarks say; no portable one is.
@@ -119,9 +117,7 @@ TEST_F(PortablePlacesTest, NotedPlacesAreListedResolvedWithoutTheServiceAndWritt
                                                  false, false, true, true}));
     ASSERT_TRUE(program.enabled(L"Button2"));
 
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+    ASSERT_TRUE(program.writeBack());
 
     // Exactly the noted places, and nothing for the contacts of the log
     // that are not listed.

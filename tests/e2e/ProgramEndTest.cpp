@@ -51,14 +51,10 @@ TEST_P(ProgramEndTest, EndsSoonAfterTheWindowIsClosed)
     LicenceStandin standin({"licence-lookup.csv"});
     ProgramUnderTest program(folder);
     if (GetParam().before != Before::FirstListing) {
-        postClick(program.control(L"Button1"));
-        ASSERT_TRUE(program.waitUntil(
-            [&] { return program.status().find(L"免許情報検索を終了しました") != std::wstring::npos; }));
+        ASSERT_TRUE(program.lookUp());
     }
     if (GetParam().before == Before::WriteBack) {
-        postClick(program.control(L"Button2"));
-        program.answerConfirmation(true);
-        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+        ASSERT_TRUE(program.writeBack());
     }
 
     const auto start = std::chrono::steady_clock::now();

@@ -246,6 +246,36 @@ bool ProgramUnderTest::waitForStatus(const std::wstring& prefix, std::chrono::mi
     return waitUntil([&] { return status().rfind(prefix, 0) == 0; }, timeout);
 }
 
+bool ProgramUnderTest::statusHolds(const std::wstring& part) const
+{
+    return status().find(part) != std::wstring::npos;
+}
+
+bool ProgramUnderTest::lookUp(std::chrono::milliseconds timeout)
+{
+    postClick(control(L"Button1"));
+    return waitUntil([&] { return statusHolds(std::wstring(kLookupFinished)); }, timeout);
+}
+
+void ProgramUnderTest::startWriteBack()
+{
+    postClick(control(L"Button2"));
+    answerConfirmation(true);
+}
+
+bool ProgramUnderTest::writeBack(std::chrono::milliseconds timeout)
+{
+    startWriteBack();
+    return waitUntil([&] { return statusHolds(L"更新終了"); }, timeout);
+}
+
+bool ProgramUnderTest::takeBack(std::chrono::milliseconds timeout)
+{
+    postClick(control(L"Button4"));
+    answerConfirmation(true);
+    return waitUntil([&] { return statusHolds(L"元に戻す終了"); }, timeout);
+}
+
 HWND ProgramUnderTest::confirmationBox() const
 {
     struct Search {

@@ -114,6 +114,20 @@ public:
     // ESC typed while `target` has the keyboard focus.
     void pressEscape(HWND target) const;
 
+    // The steps of a user's day, each a click that returns at once and a
+    // wait for the status line's text that tells the step's end; false on
+    // time-out.
+    // "無線局情報検索", until "免許情報検索を終了しました".
+    bool lookUp(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // "ログ更新" answered with OK, until "更新終了".
+    bool writeBack(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // The same click and answer, for a test that waits for another end.
+    void startWriteBack();
+    // "元に戻す" answered with OK, until "元に戻す終了".
+    bool takeBack(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Whether the status line holds `part` somewhere.
+    bool statusHolds(const std::wstring& part) const;
+
     // Asks the window to close and returns the program's exit code.
     DWORD close();
     // Only asks the window to close.
@@ -131,6 +145,9 @@ private:
     bool exited_ = false;
     bool attached_ = false;
 };
+
+// The status line's text at the end of a lookup run.
+inline constexpr std::wstring_view kLookupFinished = L"免許情報検索を終了しました";
 
 // Today's local date as the program sees it.
 SYSTEMTIME today();

@@ -76,8 +76,7 @@ TEST_F(RowOutcomesTest, EachRowSaysWhyAndWhatTheWriteBackAndTheTakeBackDid)
     sendDateChange(program.control(L"DateTimePicker1"), start.wYear, start.wMonth, start.wDay);
     ASSERT_TRUE(program.waitUntil([&] { return program.rowCount() == 5; }));
 
-    postClick(program.control(L"Button1"));
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"免許情報検索を終了しました") != std::wstring::npos; }))
+    ASSERT_TRUE(program.lookUp())
         << tokoroya::text::wideToUtf8(program.status());
     EXPECT_EQ(standin.requestCount(), 4) << "the kept answer is not asked for";
     Texts grounds;
@@ -100,7 +99,7 @@ TEST_F(RowOutcomesTest, EachRowSaysWhyAndWhatTheWriteBackAndTheTakeBackDid)
     EXPECT_NE(question.find(L"うち 1 件は 1 年以上前の交信です\n（住所はいまの免許のものです）"), std::wstring::npos)
         << tokoroya::text::wideToUtf8(question);
     program.answerConfirmation(true);
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+    ASSERT_TRUE(program.waitUntil([&] { return program.statusHolds(L"更新終了"); }));
     EXPECT_EQ(program.status(), L" ログ更新対象 4／5／5  【 更新終了  件数 3 】  ≪ 書かなかった 2 件 ≫");
     Texts results;
     for (int row = 0; row < 5; ++row)
@@ -120,9 +119,7 @@ TEST_F(RowOutcomesTest, EachRowSaysWhyAndWhatTheWriteBackAndTheTakeBackDid)
     EXPECT_LE(shownRightEdge(columns, colCall), client.right);
 
     // 元に戻す: the contacts written, in the order written, each put back.
-    postClick(program.control(L"Button4"));
-    program.answerConfirmation(true);
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"元に戻す終了") != std::wstring::npos; }));
+    ASSERT_TRUE(program.takeBack());
     EXPECT_EQ(program.status(), L" 【 元に戻す終了  件数 3 】  （ 一覧はそのログ更新の交信。F5 か日付で戻ります ）");
     ASSERT_EQ(program.rowCount(), 3);
     Texts calls;

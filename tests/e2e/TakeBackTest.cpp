@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::wstring kLookupFinished = L"免許情報検索を終了しました";
 const std::wstring kJournalNotOpened(tokoroya::writeback::kJournalNotOpenedStatus);
 
 fs::path backups(const HamlogFolder& folder) { return folder.path() / "Tokoroya-backup"; }
@@ -116,27 +115,20 @@ protected:
 
     static void lookUp(ProgramUnderTest& program)
     {
-        postClick(program.control(L"Button1"));
-        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kLookupFinished) != std::wstring::npos; },
-                                      std::chrono::seconds(60)));
+        ASSERT_TRUE(program.lookUp(std::chrono::seconds(60)));
         ASSERT_TRUE(program.enabled(L"Button2"));
     }
 
     static void writeBack(ProgramUnderTest& program, const std::wstring& expectedEnd = L"【 更新終了  件数 4 】")
     {
-        postClick(program.control(L"Button2"));
-        program.answerConfirmation(true);
-        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; },
-                                      std::chrono::seconds(120)));
+        ASSERT_TRUE(program.writeBack(std::chrono::seconds(120)));
         EXPECT_TRUE(endsWith(program.status(), expectedEnd)) << tokoroya::text::wideToUtf8(program.status());
     }
 
     static void takeBack(ProgramUnderTest& program)
     {
         ASSERT_TRUE(program.enabled(L"Button4"));
-        postClick(program.control(L"Button4"));
-        program.answerConfirmation(true);
-        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"元に戻す終了") != std::wstring::npos; }));
+        ASSERT_TRUE(program.takeBack());
     }
 
     // Takes back write-back `number` (the one offered) and waits until the
@@ -195,8 +187,7 @@ TEST_F(TakeBackTest, ALockedJournalWritesNothingAndMakesNoCopy)
     LicenceStandin standin({"licence-lookup.csv"});
     ProgramUnderTest program(folder);
     lookUp(program);
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
+    program.startWriteBack();
     ASSERT_TRUE(program.waitUntil([&] {
         const std::wstring status = program.status();
         return status == kJournalNotOpened || status.find(L"更新終了") != std::wstring::npos;
@@ -222,8 +213,7 @@ TEST_F(TakeBackTest, ALogHamlogHoldsIsToldToCloseHamlogAndTheSamePressWritesOnce
     ProgramUnderTest program(folder);
     lookUp(program);
     tokoroya::test::writeFile(hamlog::lockPath(folder.path()), "HAMLOG runs");
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
+    program.startWriteBack();
     ASSERT_TRUE(program.waitUntil([&] { return program.status() == kCloseHamlog; }))
         << tokoroya::text::wideToUtf8(program.status());
     EXPECT_EQ(folder.dumpLog(), dumpBefore);
@@ -479,8 +469,7 @@ TEST_F(TakeBackTest, TheCopyOfALogOf200000ContactsKeepsTheWindowAnswering)
     LicenceStandin standin({"licence-lookup.csv"});
     ProgramUnderTest program(folder);
     lookUp(program);
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
+    program.startWriteBack();
     // The status line is read through a message the window must answer:
     // reading the copy's progress text means it answered while copying.
     bool answeredWhileCopying = false;

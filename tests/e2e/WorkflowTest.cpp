@@ -22,7 +22,6 @@ constexpr int colQth = 5;
 constexpr int colCode = 6;
 constexpr int colResult = 20;
 
-const std::wstring kLookupFinished = L"免許情報検索を終了しました";
 
 using tokoroya::test::sjis;
 
@@ -49,8 +48,7 @@ protected:
     void lookUp(ProgramUnderTest& program)
     {
         ASSERT_EQ(program.rowCount(), 6);
-        postClick(program.control(L"Button1"));
-        ASSERT_TRUE(program.waitUntil([&] { return program.status().find(kLookupFinished) != std::wstring::npos; }));
+        ASSERT_TRUE(program.lookUp());
         ASSERT_TRUE(program.enabled(L"Button2"));
     }
 
@@ -66,9 +64,7 @@ TEST_F(WorkflowTest, WritesQthAndCodeOfTheCheckedRowsAndNothingElse)
     ProgramUnderTest program(folder);
     lookUp(program);
 
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+    ASSERT_TRUE(program.writeBack());
     EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 4 】");
     EXPECT_FALSE(program.enabled(L"Button2"));
 
@@ -127,9 +123,7 @@ TEST_F(WorkflowTest, ContactChangedSinceTheListingIsNotWritten)
     changed[3].name = "Hanako";
     hamlog::writeLog(hamlog::logPath(folder.path()), changed);
 
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+    ASSERT_TRUE(program.writeBack());
     EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】  ≪ 書かなかった 1 件 ≫");
     EXPECT_EQ(program.cell(3, colResult), L"変更済みのため書かず");
     EXPECT_EQ(program.cell(0, colResult), L"書き込み済み");
@@ -148,9 +142,7 @@ TEST_F(WorkflowTest, RefusedUpdateLeavesTheRowAsItWas)
     ProgramUnderTest program(folder);
     lookUp(program);
 
-    postClick(program.control(L"Button2"));
-    program.answerConfirmation(true);
-    ASSERT_TRUE(program.waitUntil([&] { return program.status().find(L"更新終了") != std::wstring::npos; }));
+    ASSERT_TRUE(program.writeBack());
     EXPECT_EQ(program.status(), L" ログ更新対象 4／6／8  【 更新終了  件数 3 】  ≪ 書かなかった 1 件 ≫");
     EXPECT_EQ(program.cell(0, colResult), L"書き込み失敗");
 

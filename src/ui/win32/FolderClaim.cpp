@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 
 namespace tokoroya::ui::win32 {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "ui/Widgets.h"
 #include "ui/win32/BaseWindow.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 #include "ui/win32/EventRoutes.h"
 #include "ui/win32/Handles.h"
 #include "ui/win32/Layout.h"

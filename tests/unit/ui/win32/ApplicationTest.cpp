@@ -13,7 +13,7 @@
 
 #include "Win32Window.h"
 #include "platform/WakeSignal.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 
 namespace tokoroya::ui::win32::test {
 namespace {

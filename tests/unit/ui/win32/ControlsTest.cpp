@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Win32Window.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Layout.h"

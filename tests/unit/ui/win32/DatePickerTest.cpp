@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Win32Window.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 
 namespace tokoroya::ui::win32::test {
 namespace {

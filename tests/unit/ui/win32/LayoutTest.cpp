@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Win32Window.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Layout.h"
 #include "ui/win32/Win32Form.h"

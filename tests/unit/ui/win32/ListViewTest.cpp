@@ -14,7 +14,7 @@
 
 #include "Win32Window.h"
 #include "support/MemoryListSource.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 #include "ui/win32/Layout.h"
 #include "ui/win32/Win32Form.h"
 

@@ -11,7 +11,7 @@
 
 #include "Win32Window.h"
 #include "shell/StatusPace.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 
 namespace tokoroya::ui::win32::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 #include "ui/win32/Win32Form.h"
 
 namespace tokoroya::ui::win32::test {

@@ -14,7 +14,7 @@
 
 #include "shell/ControlIds.h"
 #include "ui/Widgets.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 #include "ui/win32/Win32Application.h"
 
 namespace tokoroya::ui {

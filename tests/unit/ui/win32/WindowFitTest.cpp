@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Win32Window.h"
-#include "ui/win32/ControlIds.h"
+#include "ui/win32/WindowClasses.h"
 #include "ui/win32/Layout.h"
 #include "ui/win32/Win32Form.h"
 
