@@ -12,14 +12,6 @@
 
 namespace tokoroya::host {
 
-// "QSL置換", Edit1 and Edit2 as they stood when the write-back's question
-// named them.
-struct QslReplacement {
-    bool enabled = false;  // "QSL置換" is checked
-    std::string from;      // Shift-JIS; the letter looked for
-    std::string to;        // Shift-JIS; what takes its place
-};
-
 class OperationHost {
 public:
     // Replaces the status line.

@@ -20,6 +20,7 @@
 #include "shell/UnknownException.h"
 #include "text/Codec.h"
 #include "writeback/LogBackup.h"
+#include "writeback/WriteBack.h"
 
 namespace tokoroya::shell {
 namespace {
@@ -348,7 +349,7 @@ bool TForm1::abortRequested() const { return gate_.abortRequested(); }
 
 bool TForm1::closeRequested() const { return gate_.closeRequested(); }
 
-host::QslReplacement TForm1::qslReplacement() const
+writeback::QslReplacement TForm1::qslReplacement() const
 {
     return {CheckBox8->checked(), text::wideToSjis(Edit1->text()), text::wideToSjis(Edit2->text())};
 }

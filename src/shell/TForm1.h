@@ -32,6 +32,7 @@ class FormProbe;
 } // namespace tokoroya::test
 
 namespace tokoroya::writeback {
+struct QslReplacement;
 struct TakenBackContact;
 } // namespace tokoroya::writeback
 
@@ -105,8 +106,9 @@ private:
     void waitForSignalOrMessage(platform::WakeSignal& signal, std::chrono::milliseconds timeout) override;
     bool abortRequested() const override;
     bool closeRequested() const override;
+
     // "QSL置換", Edit1 and Edit2 as they stand now.
-    host::QslReplacement qslReplacement() const;
+    writeback::QslReplacement qslReplacement() const;
 
     void buildControls();
     void bindEvents();

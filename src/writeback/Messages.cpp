@@ -12,7 +12,7 @@ std::wstring count(int n) { return std::to_wstring(n); }
 
 // The rows whose QSL field the write-back would change: the replacement
 // applies to the address as listed and the QSL as listed.
-bool qslChanges(const rows::ContactRow& row, const host::QslReplacement& replacement)
+bool qslChanges(const rows::ContactRow& row, const QslReplacement& replacement)
 {
     const auto replaced = replacedQsl(replacement, row.licenceAddress(), row.log.qsl);
     return replaced && *replaced != row.log.qsl;
@@ -114,7 +114,7 @@ std::wstring takeBackListedStatus(const TakeBackResult& result)
     return status + std::wstring(kListNote);
 }
 
-WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const host::QslReplacement& replacement)
+WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const QslReplacement& replacement)
 {
     WriteBackPlan plan;
     plan.qslFrom = text::sjisToWide(replacement.from);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rows/ContactRows.h"
+#include "writeback/WriteBack.h"
 #include "writeback/WriteBackRules.h"
 
 namespace tokoroya::writeback {
@@ -100,7 +101,7 @@ struct WriteBackPlan {
     int oldContacts = 0;  // of `rows`, contacts more than a year old that get today's licence answer
 };
 
-WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const host::QslReplacement& replacement);
+WriteBackPlan writeBackPlan(const rows::ContactRows& rows, const QslReplacement& replacement);
 
 // "ログを更新しますか？", then what OK will do.
 std::wstring writeBackQuestion(const WriteBackPlan& plan);

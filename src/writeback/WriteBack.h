@@ -9,7 +9,6 @@
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
-#include "writeback/WriteBackRules.h"
 
 namespace tokoroya::writeback {
 
@@ -24,9 +23,17 @@ enum class WriteBackEnd {
     Closing,        // the window is closing
 };
 
+// "QSL置換", Edit1 and Edit2 as they stood when the write-back's question
+// named them.
+struct QslReplacement {
+    bool enabled = false;  // "QSL置換" is checked
+    std::string from;      // Shift-JIS; the letter looked for
+    std::string to;        // Shift-JIS; what takes its place
+};
+
 struct WriteBackRequest {
-    std::string folder;         // programFolder: Shift-JIS, with its trailing separator
-    host::QslReplacement qsl;   // the QSL letters as the question named them
+    std::string folder;   // programFolder: Shift-JIS, with its trailing separator
+    QslReplacement qsl;   // the QSL letters as the question named them
 };
 
 // Before anything is written the journal beside the log is opened and the

@@ -31,7 +31,7 @@ std::string_view codeToWrite(std::string_view newCode, std::string_view oldCode,
     return newCode.empty() && !qthChanged ? oldCode : newCode;
 }
 
-std::optional<std::string> replacedQsl(const host::QslReplacement& replacement, std::string_view newQth,
+std::optional<std::string> replacedQsl(const QslReplacement& replacement, std::string_view newQth,
                                        std::string_view oldQsl)
 {
     if (!replacement.enabled || newQth != rows::kNoLicenceMarker || replacement.from.empty() || replacement.to.empty()

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/OperationHost.h"
 #include "loglib/LogRecord.h"
+#include "writeback/WriteBack.h"
 
 namespace tokoroya::writeback {
 
@@ -39,7 +39,7 @@ std::string_view codeToWrite(std::string_view newCode, std::string_view oldCode,
 // every byte of the old text equal to `from` becomes `to`. A result that
 // does not fit the field (more than 5 bytes) is not written: the old text
 // stays.
-std::optional<std::string> replacedQsl(const host::QslReplacement& replacement, std::string_view newQth,
+std::optional<std::string> replacedQsl(const QslReplacement& replacement, std::string_view newQth,
                                        std::string_view oldQsl);
 
 } // namespace tokoroya::writeback

@@ -51,7 +51,7 @@ TEST(WriteBackPlan, CountsTheRowsToWriteTheQslsToReplaceAndTheBusyRows)
         }
     }
 
-    const WriteBackPlan on = writeBackPlan(rows, host::QslReplacement{true, "J", "N"});
+    const WriteBackPlan on = writeBackPlan(rows, QslReplacement{true, "J", "N"});
     EXPECT_EQ(on.rows, 6);
     EXPECT_EQ(on.qslRows, 1);
     EXPECT_EQ(on.busyRows, 2);
@@ -59,8 +59,8 @@ TEST(WriteBackPlan, CountsTheRowsToWriteTheQslsToReplaceAndTheBusyRows)
     EXPECT_EQ(on.qslFrom, L"J");
     EXPECT_EQ(on.qslTo, L"N");
 
-    EXPECT_EQ(writeBackPlan(rows, host::QslReplacement{false, "J", "N"}).qslRows, 0) << "QSL置換 off";
-    EXPECT_EQ(writeBackPlan(rows, host::QslReplacement{true, "", "N"}).qslRows, 0) << "no letter to look for";
+    EXPECT_EQ(writeBackPlan(rows, QslReplacement{false, "J", "N"}).qslRows, 0) << "QSL置換 off";
+    EXPECT_EQ(writeBackPlan(rows, QslReplacement{true, "", "N"}).qslRows, 0) << "no letter to look for";
 }
 
 struct QuestionCase {

@@ -122,10 +122,10 @@ TEST(ReplacedQsl, ReplacesEveryLetterWhenAllConditionsHold)
 {
     const std::string marker = sjis("【免許情報なし】");
     const std::string fullWidthN = sjis("Ｎ");
-    const host::QslReplacement on{true, "J", "N"};
-    const host::QslReplacement wide{true, "J", fullWidthN};
+    const QslReplacement on{true, "J", "N"};
+    const QslReplacement wide{true, "J", fullWidthN};
     const struct {
-        host::QslReplacement replacement;
+        QslReplacement replacement;
         std::string newQth;
         std::string oldQsl;
         std::optional<std::string> expected;

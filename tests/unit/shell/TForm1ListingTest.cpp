@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "support/ListingWindow.h"
+#include "rows/ContactRow.h"
 #include "rows/ContactRows.h"
 #include "support/FormProbe.h"
 #include "support/TestSupport.h"
+#include "text/Codec.h"
 
 namespace tokoroya::shell::test {
 namespace {
@@ -17,8 +19,8 @@ using listing::test::ListingWindow;
 using rows::colCall;
 using rows::colFlag;
 using rows::colLicenceAddress;
-const std::wstring kBusyMarker = L"≪混み合っている≫";
-const std::wstring kNoLicenceMarker = L"【免許情報なし】";
+const std::wstring kBusyMarker = text::sjisToWide(rows::kBusyMarker);
+const std::wstring kNoLicenceMarker = text::sjisToWide(rows::kNoLicenceMarker);
 using Calls = std::vector<std::wstring>;
 
 // The day of day.csv: rows in this order with the initial filters.
