@@ -302,28 +302,6 @@ TEST_F(TakeBackTest, ARecordChangedInBetweenIsLeftAloneAndCounted)
               std::string::npos);
 }
 
-// Where to cut `line` (a journal line with its line end) so that it stops
-// inside each of its fields: after the first half of the field's bytes, or
-// right after the comma before an empty one.
-std::vector<std::size_t> cutsInEachField(const std::string& line)
-{
-    std::vector<std::size_t> cuts;
-    std::size_t start = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        const bool ends = i == line.size() || line[i] == '\r' || (line[i] == ',' && !quoted);
-        if (i < line.size() && line[i] == '"')
-            quoted = !quoted;
-        if (!ends)
-            continue;
-        cuts.push_back(start + (i - start + 1) / 2);
-        if (i == line.size() || line[i] == '\r')
-            break;
-        start = i + 1;
-    }
-    return cuts;
-}
-
 // The power went while the journal's last line was written, in any of its
 // fields: the change it named was never made. 元に戻す takes back the rest
 // of that write-back and then the one before it; the cut line leaves no
@@ -353,7 +331,7 @@ TEST_F(TakeBackTest, ALastLineCutShortInAnyFieldIsVoidAndTheWriteBackBeforeComes
     auto afterThird = folder.contacts();
     afterThird[3] = afterSecond[3];
 
-    const auto cuts = cutsInEachField(line);
+    const auto cuts = tokoroya::test::cutsInEachField(line);
     ASSERT_EQ(cuts.size(), 15u) << line;
     for (std::size_t field = 0; field < cuts.size(); ++field) {
         hamlog::writeLog(hamlog::logPath(folder.path()), afterThird);

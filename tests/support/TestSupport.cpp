@@ -107,4 +107,23 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes)
         throw std::runtime_error("cannot write " + path.string());
 }
 
+std::vector<std::size_t> cutsInEachField(const std::string& line)
+{
+    std::vector<std::size_t> cuts;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        const bool ends = i == line.size() || line[i] == '\r' || (line[i] == ',' && !quoted);
+        if (i < line.size() && line[i] == '"')
+            quoted = !quoted;
+        if (!ends)
+            continue;
+        cuts.push_back(start + (i - start + 1) / 2);
+        if (i == line.size() || line[i] == '\r')
+            break;
+        start = i + 1;
+    }
+    return cuts;
+}
+
 } // namespace tokoroya::test

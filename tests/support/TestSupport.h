@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tokoroya::test {
 
@@ -41,6 +42,11 @@ void setEnvironment(const std::string& name, const std::string& value);
 
 // Shift-JIS text from UTF-8 source text.
 std::string sjis(std::string_view utf8);
+
+// Where to cut `line` (a journal line with its line end) so that it stops
+// inside each of its fields: after the first half of the field's bytes, or
+// right after the comma before an empty one.
+std::vector<std::size_t> cutsInEachField(const std::string& line);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -114,6 +114,17 @@ protected:
         logWritten = window.logBytes();
     }
 
+    // A second write-back, of records 1 and 2.
+    void writeRecordsOneAndTwoAgain()
+    {
+        window.setLicenceAddress(0, L"東京都中央区");
+        window.setLicenceAddress(1, L"東京都港区");
+        window.button(2).setEnabled(true);
+        window.application().setConfirmAnswer(true);
+        ASSERT_TRUE(window.button(2).click());
+        ASSERT_NE(window.status().find(L"更新終了  件数 2"), std::wstring::npos);
+    }
+
     void TearDown() override
     {
         EXPECT_FALSE(std::filesystem::exists(unjournaledReport())) << tokoroya::test::readFile(unjournaledReport());
@@ -342,13 +353,7 @@ TEST_F(TakeBack, ALibraryThatRefusesStopsItWithAMessageAndTheJournalSaysWhatWasP
 // back, and then it hides the write-back before it no more.
 TEST_F(TakeBack, ALineThatCanNoLongerBeReadKeepsItsWriteBackOnOfferUntilTheRestIsTakenBack)
 {
-    // A second write-back, of records 1 and 2.
-    window.setLicenceAddress(0, L"東京都中央区");
-    window.setLicenceAddress(1, L"東京都港区");
-    window.button(2).setEnabled(true);
-    window.application().setConfirmAnswer(true);
-    ASSERT_TRUE(window.button(2).click());
-    ASSERT_NE(window.status().find(L"更新終了  件数 2"), std::wstring::npos);
+    ASSERT_NO_FATAL_FAILURE(writeRecordsOneAndTwoAgain());
     const auto second = window.readLog();
     // Its line of record 1 damaged.
     const auto journal = window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv";
@@ -430,41 +435,13 @@ bool anyUnreadable(const std::vector<writeback::JournalEntry>& entries)
                        [](const writeback::JournalEntry& e) { return e.kind == writeback::JournalKind::Unreadable; });
 }
 
-// Where to cut `line` (a journal line with its line end) so that it stops
-// inside each of its fields: after the first half of the field's bytes, or
-// right after the comma before an empty one.
-std::vector<std::size_t> cutsInEachField(const std::string& line)
-{
-    std::vector<std::size_t> cuts;
-    std::size_t start = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        const bool ends = i == line.size() || line[i] == '\r' || (line[i] == ',' && !quoted);
-        if (i < line.size() && line[i] == '"')
-            quoted = !quoted;
-        if (!ends)
-            continue;
-        cuts.push_back(start + (i - start + 1) / 2);
-        if (i == line.size() || line[i] == '\r')
-            break;
-        start = i + 1;
-    }
-    return cuts;
-}
-
 // The power went while the newest write-back's last line was written, in
 // any of its fields: its change was never made. 元に戻す takes back the rest
 // of that write-back and then the one before it, and the journal keeps no
 // trace of the cut line.
 TEST_F(TakeBack, AfterALastLineCutShortInAnyFieldItTakesBackThatWriteBackAndThenTheOneBefore)
 {
-    // A second write-back, of records 1 and 2.
-    window.setLicenceAddress(0, L"東京都中央区");
-    window.setLicenceAddress(1, L"東京都港区");
-    window.button(2).setEnabled(true);
-    window.application().setConfirmAnswer(true);
-    ASSERT_TRUE(window.button(2).click());
-    ASSERT_NE(window.status().find(L"更新終了  件数 2"), std::wstring::npos);
+    ASSERT_NO_FATAL_FAILURE(writeRecordsOneAndTwoAgain());
     const auto journal = window.folder() / "Tokoroya-backup" / "Tokoroya-journal.csv";
     const std::string whole = tokoroya::test::readFile(journal);
     const std::size_t lastLine = whole.rfind('\n', whole.size() - 2) + 1;
