@@ -57,6 +57,9 @@ pids+=($!)
 for _ in $(seq 50); do grep -q 'listening on' "$DEMO/licence-standin.out" && break; sleep 0.1; done
 
 if [[ -n "${DISPLAY:-}" ]] && xdotool getdisplaygeometry >/dev/null 2>&1; then
+    # The test bed leaves the prefix's windows unmanaged (tools/testbed.sh);
+    # on a person's desktop the window manager frames them.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 || true
     echo "Tokoroya runs in $DEMO; close its window to end the demo."
     (cd "$DEMO" && wine tokoroya.exe)
     exit 0
@@ -69,6 +72,8 @@ pids+=($!)
 export DISPLAY=":$number"
 for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X$number" ]] && break; sleep 0.1; done
 
+# No window manager on the virtual display: windows go at once unmanaged.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 (cd "$DEMO" && wine tokoroya.exe) &
 driver() { wine "$DRIVER" "$@"; }
 shot() { import -window root "$DEMO/$1.png"; echo "screenshot: $DEMO/$1.png"; }

@@ -45,21 +45,44 @@ use_wine() { # 32|64
 
 # The prefix, made once: the window's fonts mapped to the IPA fonts, so
 # that Japanese text shows. Two test beds may start at once; one makes it.
+# On a busy machine Wine's first start in a new prefix now and then ends
+# before the prefix is usable, so it is tried again; what Wine printed goes
+# to $WINEPREFIX.log, shown when the last try fails.
 make_prefix() {
     mkdir -p "$WINEPREFIX"
     exec {lock}>"$WINEPREFIX.lock"
     flock "$lock"
+    local attempt status=0
     if [[ ! -f "$WINEPREFIX/.tokoroya-ready" ]]; then
         log "making the Wine prefix $WINEPREFIX"
-        wine wineboot -i </dev/null >/dev/null 2>&1 || true
-        local key='HKCU\Software\Wine\Fonts\Replacements'
-        wine reg add "$key" /v "ＭＳ ゴシック" /d "IPAGothic" /f </dev/null >/dev/null 2>&1
-        wine reg add "$key" /v "ＭＳ 明朝" /d "IPAMincho" /f </dev/null >/dev/null 2>&1
-        wine reg add "$key" /v "MS UI Gothic" /d "IPAGothic" /f </dev/null >/dev/null 2>&1
-        wineserver -w
-        touch "$WINEPREFIX/.tokoroya-ready"
+        for attempt in 1 2 3; do
+            if fill_prefix >>"$WINEPREFIX.log" 2>&1; then
+                touch "$WINEPREFIX/.tokoroya-ready"
+                break
+            fi
+            log "making the Wine prefix $WINEPREFIX failed (try $attempt of 3)"
+            wineserver -k >/dev/null 2>&1 || true
+            sleep 1
+        done
+        if [[ ! -f "$WINEPREFIX/.tokoroya-ready" ]]; then
+            tail -40 "$WINEPREFIX.log" >&2
+            status=1
+        fi
     fi
     flock -u "$lock"
+    return "$status"
+}
+
+fill_prefix() {
+    local key='HKCU\Software\Wine\Fonts\Replacements'
+    # wineboot reports some optional parts it could not set up; what counts
+    # is that the registry then takes the fonts.
+    wine wineboot -i </dev/null || true
+    wineserver -w &&
+        wine reg add "$key" /v "ＭＳ ゴシック" /d "IPAGothic" /f </dev/null &&
+        wine reg add "$key" /v "ＭＳ 明朝" /d "IPAMincho" /f </dev/null &&
+        wine reg add "$key" /v "MS UI Gothic" /d "IPAGothic" /f </dev/null &&
+        wineserver -w
 }
 
 load_settings() { # build
@@ -111,6 +134,16 @@ start_display() {
 start_wine_services() {
     wineserver -p </dev/null >/dev/null 2>&1
     DISPLAY=$DISPLAY wine cmd /c exit </dev/null >/dev/null 2>&1
+    windows_unmanaged
+}
+
+# Wine's X11 driver waits up to 2 s for a window manager to withdraw each
+# window that is hidden or destroyed, and the test bed's display has none:
+# every closed window, message box and program end would take 2 s more
+# than on Windows. Unmanaged, Wine lets them go at once, as Windows does.
+# (The demo on a person's display sets it back: tools/demo.sh.)
+windows_unmanaged() {
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 }
 
 # The stand-in on a free port, for the HTTP client's tests; the end-to-end
