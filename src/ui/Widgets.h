@@ -17,20 +17,9 @@
 #include <vector>
 
 #include "platform/WakeSignal.h"
+#include "ui/Geometry.h"
 
 namespace tokoroya::ui {
-
-struct Bounds {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-struct Point {
-    int x = 0;
-    int y = 0;
-};
 
 enum class FontFace { Gothic, Mincho };  // "ＭＳ ゴシック", "ＭＳ 明朝"
 
@@ -176,11 +165,6 @@ public:
     // open for now.
     std::function<bool()> onCloseQuery;
     std::function<void()> onClose;  // the window is closing
-};
-
-struct Size {
-    int width = 0;
-    int height = 0;
 };
 
 class Application {
