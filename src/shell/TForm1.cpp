@@ -15,7 +15,6 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "rows/Columns.h"
-#include "shell/ControlIds.h"
 #include "shell/RowsView.h"
 #include "shell/UnknownException.h"
 #include "text/Codec.h"
@@ -24,53 +23,6 @@
 
 namespace tokoroya::shell {
 namespace {
-
-constexpr ui::Size kClientSize{862, 454};
-constexpr int kTopBandHeight = 49;
-constexpr int kBottomBandHeight = 20;
-constexpr int kListHeight = kClientSize.height - kTopBandHeight - kBottomBandHeight;
-
-// Where each control sits, at 96 DPI within its parent: left, top, width,
-// height. The window is a band of commands on top (Panel1), the list, and
-// the status line at the bottom (Panel2). In the band, from the left: the
-// date "交信年月日" with its picker, "～" and the picker of the period's end,
-// the buttons "無線局情報検索", "ログ更新" and "元に戻す", then the choices
-// of what is listed in two lines: "全表示", "QTH空欄", "Code空欄" above,
-// "免許情報なし" and "(QSL置換 J → N)" below. "再読込", "移動QTH空欄" and
-// "Code有りﾁｪｯｸ" stay hidden under the dates. A narrow window flows the
-// band into two rows (the widgets' back end does that).
-struct Placement {
-    int id;
-    const wchar_t* name;
-    ui::Bounds bounds;
-};
-
-constexpr Placement kLayout[] = {
-    {kPanel1, L"Panel1", {0, 0, kClientSize.width, kTopBandHeight}},
-    {kLabel1, L"Label1", {12, 15, 70, 13}},
-    {kDateTimePicker1, L"DateTimePicker1", {92, 11, 91, 21}},
-    {kCheckBox2, L"CheckBox2", {189, 14, 32, 17}},
-    {kDateTimePicker2, L"DateTimePicker2", {228, 11, 91, 21}},
-    {kButton1, L"Button1", {331, 9, 108, 30}},
-    {kButton2, L"Button2", {448, 9, 68, 30}},
-    {kButton4, L"Button4", {525, 9, 68, 30}},
-    {kCheckBox1, L"CheckBox1", {605, 5, 64, 17}},
-    {kCheckBox4, L"CheckBox4", {678, 5, 73, 17}},
-    {kCheckBox5, L"CheckBox5", {761, 5, 80, 17}},
-    {kCheckBox3, L"CheckBox3", {605, 24, 102, 17}},
-    {kLabel3, L"Label3", {708, 26, 7, 13}},
-    {kCheckBox8, L"CheckBox8", {721, 24, 70, 17}},
-    {kEdit1, L"Edit1", {794, 23, 16, 21}},
-    {kLabel2, L"Label2", {814, 26, 14, 13}},
-    {kEdit2, L"Edit2", {829, 23, 16, 21}},
-    {kLabel4, L"Label4", {851, 26, 7, 13}},
-    {kButton3, L"Button3", {63, 33, 57, 30}},
-    {kCheckBox6, L"CheckBox6", {128, 37, 97, 17}},
-    {kCheckBox7, L"CheckBox7", {228, 37, 102, 17}},
-    {kListView1, L"ListView1", {0, kTopBandHeight, kClientSize.width, kListHeight}},
-    {kPanel2, L"Panel2", {0, kClientSize.height - kBottomBandHeight, kClientSize.width, kBottomBandHeight}},
-    {kStatusBar1, L"StatusBar1", {0, 0, kClientSize.width, kBottomBandHeight}},
-};
 
 // The columns as the list shows them, left to right: why each row proposes
 // what it does and what ログ更新 or 元に戻す did stand right after the
@@ -95,33 +47,16 @@ constexpr const wchar_t* kCaption =
 
 constexpr wchar_t kEscape = 27;
 
-constexpr const wchar_t* kLookupHint =
-    L"リスト上の住所を総務省の無線局情報検索サイトから取得します。 "
-    L"30日以内に取得した住所（「免許情報なし」は7日以内）は、問い合わせずに使います。 "
-    L"Shiftキーを押しながらクリックすると、すべて問い合わせ直します。";
-
-// The write-back overwrites, and copies the log before it does.
-constexpr const wchar_t* kWriteBackHint =
-    L"HAMLOGのログのQTHとCODEを、検索で見つけた住所とコードに書き換えます"
-    L"（書き換える前にログをTokoroya-backupフォルダーにコピーします）。 "
-    L"先頭チェックボックスがオフの行は更新されません。";
-
-// A contact with a Code but no QTH ticks itself once the lookup finds its
-// Code in the master; the others listed by this box wait for the user.
-constexpr const wchar_t* kQthEmptyHint =
-    L"QTHが空欄の交信を含めます。 Codeのある交信は、検索でそのCodeがマスターにあれば行頭チェックボックスがオンになります。 "
-    L"それ以外を更新するときは手動で行頭チェックボックスをオンにしてください";
-
-constexpr const wchar_t* kQslReplaceHint = L"QTH欄を「免許情報なし」に更新するとき同時にQSL欄の置換を行います。";
-
-// The control `id` with its name and place from the layout.
-ui::ControlSpec spec(int id, const wchar_t* caption, const wchar_t* hint, bool enabled = true, bool visible = true)
+// The widgets' description of the control in `row`.
+ui::ControlSpec specOf(const ControlRow& row)
 {
-    for (const Placement& placement : kLayout) {
-        if (placement.id == id)
-            return {placement.name, placement.bounds, caption, hint, enabled, visible, id};
-    }
-    throw std::logic_error("control " + std::to_string(id) + " has no place in the layout");
+    return {.name = std::wstring(row.name),
+            .bounds = row.bounds,
+            .caption = std::wstring(row.caption),
+            .hint = std::wstring(row.hint),
+            .enabled = row.enabled,
+            .visible = row.visible,
+            .id = row.id};
 }
 
 // What an operation holds in the window for as long as it runs.
@@ -165,83 +100,102 @@ TForm1::~TForm1()
 {
     stopWorkers();
     rowsView_.reset();
+    // Each control goes before the panel it sits on: the reverse of the
+    // order they were made in.
+    while (!controls_.empty())
+        controls_.pop_back();
 }
 
-// Controls are made in keyboard focus order; each label comes just before
-// the control it names.
+template <class Control>
+Control& TForm1::built(std::size_t row) const
+{
+    return dynamic_cast<Control&>(*controls_.at(row));
+}
+
+// The controls are made in the table's order, which is the keyboard focus
+// order; each panel comes before what sits on it.
 void TForm1::buildControls()
 {
-    ui::Form& window = *form;
-    Panel1 = window.addPanel(spec(kPanel1, L"", L""));
-    ui::Panel& top = *Panel1;
-
-    Label1 = window.addLabel(top, spec(kLabel1, L"交信年月日", L""));
-    DateTimePicker1 = window.addDatePicker(top, spec(kDateTimePicker1, L"", L"交信年月日を指定します"), kDateFormat);
-    CheckBox2 = window.addCheckBox(top, spec(kCheckBox2, L"～", L"期間を指定するときオンにします"), false, true);
-    DateTimePicker2 = window.addDatePicker(top, spec(kDateTimePicker2, L"", L"期間を指定します", false), kDateFormat);
-    Button1 = window.addButton(top, spec(kButton1, L"無線局情報検索", kLookupHint, false));
-    Button2 = window.addButton(top, spec(kButton2, L"ログ更新", kWriteBackHint, false));
-    Button4 = window.addButton(
-        top, spec(kButton4, L"元に戻す",
-                  L"まだ元に戻していない最後の「ログ更新」で書き込んだQTH・CODE・QSLを、書き込む前の値に戻します。 "
-                  L"その後に変更された交信はそのままにします。",
-                  false));
-    CheckBox1 = window.addCheckBox(
-        top,
-        spec(kCheckBox1, L"全表示",
-             L"対象期間の全てを表示します。 QTHとCODEが空白でない行の先頭チェックボックスはオフになります。"),
-        false);
-    CheckBox4 = window.addCheckBox(top, spec(kCheckBox4, L"QTH空欄", kQthEmptyHint), true);
-    CheckBox5 = window.addCheckBox(
-        top,
-        spec(kCheckBox5, L"Code空欄",
-             L"Codeが空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください"),
-        true);
-    CheckBox3 = window.addCheckBox(top,
-                                   spec(kCheckBox3, L"免許情報なし",
-                                        L"QTH/CODE/RMK欄に「免許情報なし」の記述があるログを含めて表示します。 "
-                                        L"当該行の先頭チェックボックスはオフになります。"),
-                                   false);
-    Label3 = window.addLabel(top, spec(kLabel3, L"(", L""));
-    CheckBox8 = window.addCheckBox(top, spec(kCheckBox8, L"QSL置換", kQslReplaceHint), false);
-    Edit1 = window.addUpperCaseEdit(top, spec(kEdit1, L"J", kQslReplaceHint), 1);
-    Label2 = window.addLabel(top, spec(kLabel2, L"→", L""));
-    Edit2 = window.addUpperCaseEdit(top, spec(kEdit2, L"N", kQslReplaceHint), 1);
-    Label4 = window.addLabel(top, spec(kLabel4, L")", L""));
-    Button3 = window.addButton(top, spec(kButton3, L"再読込", L"", true, false));
-    CheckBox6 = window.addCheckBox(
-        top,
-        spec(kCheckBox6, L"移動QTH空欄",
-             L"移動局でQTH空欄の交信を含めます。検索後に更新するときは手動で行頭チェックボックスをオンにしてください", true,
-             false),
-        true);
-    CheckBox7 = window.addCheckBox(top, spec(kCheckBox7, L"Code有りﾁｪｯｸ", L"Code有りの行頭チェックをONにする", true, false),
-                                   true);
-
-    ListView1 = window.addListView(spec(kListView1, L"", L"ログ一覧です。 先頭のチェックボックスがオンの行が更新対象となります。"),
-                                   ui::FontFace::Mincho);
-
-    Panel2 = window.addPanel(spec(kPanel2, L"", L""));
-    StatusBar1 = window.addStatusBar(*Panel2, spec(kStatusBar1, L"", L""));
+    for (const ControlRow& row : kControls)
+        controls_.push_back(buildControl(row));
+    Panel1 = &built<ui::Panel>(rowNamed(L"Panel1"));
+    DateTimePicker1 = &built<ui::DatePicker>(rowNamed(L"DateTimePicker1"));
+    DateTimePicker2 = &built<ui::DatePicker>(rowNamed(L"DateTimePicker2"));
+    CheckBox1 = &built<ui::CheckBox>(rowNamed(L"CheckBox1"));
+    CheckBox2 = &built<ui::CheckBox>(rowNamed(L"CheckBox2"));
+    CheckBox3 = &built<ui::CheckBox>(rowNamed(L"CheckBox3"));
+    CheckBox4 = &built<ui::CheckBox>(rowNamed(L"CheckBox4"));
+    CheckBox5 = &built<ui::CheckBox>(rowNamed(L"CheckBox5"));
+    CheckBox6 = &built<ui::CheckBox>(rowNamed(L"CheckBox6"));
+    CheckBox7 = &built<ui::CheckBox>(rowNamed(L"CheckBox7"));
+    CheckBox8 = &built<ui::CheckBox>(rowNamed(L"CheckBox8"));
+    Button1 = &built<ui::Button>(rowNamed(L"Button1"));
+    Button2 = &built<ui::Button>(rowNamed(L"Button2"));
+    Button4 = &built<ui::Button>(rowNamed(L"Button4"));
+    Edit1 = &built<ui::Edit>(rowNamed(L"Edit1"));
+    Edit2 = &built<ui::Edit>(rowNamed(L"Edit2"));
+    ListView1 = &built<ui::ListView>(rowNamed(L"ListView1"));
+    StatusBar1 = &built<ui::StatusBar>(rowNamed(L"StatusBar1"));
 }
 
+// A control with an event has it call its row's handler from the start.
+std::unique_ptr<ui::Control> TForm1::buildControl(const ControlRow& row)
+{
+    ui::Form& window = *form;
+    const ui::ControlSpec spec = specOf(row);
+    if (row.kind == ControlKind::Panel)
+        return window.addPanel(spec);
+    if (row.kind == ControlKind::ListView)
+        return window.addListView(spec, ui::FontFace::Mincho);
+    ui::Panel& parent = built<ui::Panel>(rowOf(row.parent));
+    switch (row.kind) {
+    case ControlKind::Label: return window.addLabel(parent, spec);
+    case ControlKind::StatusBar: return window.addStatusBar(parent, spec);
+    case ControlKind::UpperCaseEdit: return window.addUpperCaseEdit(parent, spec, row.maxLength);
+    case ControlKind::Button: {
+        auto button = window.addButton(parent, spec);
+        button->onClick = handlerCall(row.handler);
+        return button;
+    }
+    case ControlKind::CheckBox: {
+        auto box = window.addCheckBox(parent, spec, row.checked, row.captionLeft);
+        box->onClick = handlerCall(row.handler);
+        return box;
+    }
+    case ControlKind::DatePicker: {
+        auto picker = window.addDatePicker(parent, spec, kDateFormat);
+        picker->onChange = handlerCall(row.handler);
+        picker->onCloseUp = handlerCall(row.closeUp);
+        return picker;
+    }
+    case ControlKind::Panel:
+    case ControlKind::ListView: break;
+    }
+    throw std::logic_error("a control of no known kind");
+}
+
+std::function<void()> TForm1::handlerCall(Handler handler)
+{
+    switch (handler) {
+    case Handler::DateTimePicker1Change: return [this] { DateTimePicker1Change(); };
+    case Handler::DateTimePicker1CloseUp: return [this] { DateTimePicker1CloseUp(); };
+    case Handler::CheckBox1Click: return [this] { CheckBox1Click(); };
+    case Handler::CheckBox2Click: return [this] { CheckBox2Click(); };
+    case Handler::CheckBox3Click: return [this] { CheckBox3Click(); };
+    case Handler::CheckBox7Click: return [this] { CheckBox7Click(); };
+    case Handler::Button1Click: return [this] { Button1Click(); };
+    case Handler::Button2Click: return [this] { Button2Click(); };
+    case Handler::Button3Click: return [this] { Button3Click(); };
+    case Handler::Button4Click: return [this] { Button4Click(); };
+    case Handler::None: break;
+    }
+    return {};
+}
+
+// The controls' own events are bound as they are made; here the list's
+// marks and the window's keys and close.
 void TForm1::bindEvents()
 {
-    DateTimePicker1->onChange = [this] { DateTimePicker1Change(); };
-    DateTimePicker1->onCloseUp = [this] { DateTimePicker1CloseUp(); };
-    DateTimePicker2->onChange = [this] { DateTimePicker1Change(); };
-    DateTimePicker2->onCloseUp = [this] { DateTimePicker1CloseUp(); };
-    CheckBox2->onClick = [this] { CheckBox2Click(); };
-    Button1->onClick = [this] { Button1Click(); };
-    Button2->onClick = [this] { Button2Click(); };
-    Button4->onClick = [this] { Button4Click(); };
-    CheckBox1->onClick = [this] { CheckBox1Click(); };
-    CheckBox3->onClick = [this] { CheckBox3Click(); };
-    CheckBox4->onClick = [this] { CheckBox1Click(); };
-    CheckBox5->onClick = [this] { CheckBox1Click(); };
-    CheckBox6->onClick = [this] { CheckBox1Click(); };
-    Button3->onClick = [this] { Button3Click(); };
-    CheckBox7->onClick = [this] { CheckBox7Click(); };
     // Selecting or focusing a row changes no mark; a changed mark reaches
     // ListView1Change through the rows.
     ListView1->onCheckRequest = [this](int row, bool checked) { rows_.setChecked(row, checked); };
@@ -307,7 +261,7 @@ void TForm1::FormCreate()
     ListView1->setColumnOrder(std::vector<int>(kColumnDisplayOrder.begin(), kColumnDisplayOrder.end()));
 
     const std::chrono::year_month_day today = platform::todayLocal();
-    for (ui::DatePicker* picker : {DateTimePicker1.get(), DateTimePicker2.get()}) {
+    for (ui::DatePicker* picker : {DateTimePicker1, DateTimePicker2}) {
         picker->setRange(listing::kEarliestLogDate, listing::kLatestLogDate);
         picker->setDate(today);
     }

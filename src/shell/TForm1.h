@@ -1,11 +1,14 @@
 #pragma once
 // The main window: every control, the program-wide state and every handler.
-// Only the handlers are public, for the events that call them; the controls
-// and the state stay inside. The handlers read their inputs from the controls
-// and hand them, with the rows and the window as an operation host, to the
-// operations of listing/, lookup/, coderes/ and writeback/.
+// The controls are made from the window's table (ControlIds.h), which also
+// says which handler each control's event calls. Only the handlers are
+// public, for the events that call them; the controls and the state stay
+// inside. The handlers read their inputs from the controls and hand them,
+// with the rows and the window as an operation host, to the operations of
+// listing/, lookup/, coderes/ and writeback/.
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "loglib/LogLibrary.h"
 #include "rows/ContactRows.h"
 #include "rows/Counters.h"
+#include "shell/ControlIds.h"
 #include "shell/OperationGate.h"
 #include "shell/StatusPace.h"
 #include "platform/WakeSignal.h"
@@ -111,6 +115,12 @@ private:
     writeback::QslReplacement qslReplacement() const;
 
     void buildControls();
+    std::unique_ptr<ui::Control> buildControl(const ControlRow& row);
+    // The control made from row `row` of the table, as its own type.
+    template <class Control>
+    Control& built(std::size_t row) const;
+    // What a control's event calls; nothing for Handler::None.
+    std::function<void()> handlerCall(Handler handler);
     void bindEvents();
     void primeDatePickers();
     void createWorkers(const HttpClientFactory& makeHttpClient);
@@ -149,16 +159,28 @@ private:
 
     // --- controls -------------------------------------------------------
     std::unique_ptr<ui::Form> form;
-    std::unique_ptr<ui::Panel> Panel1;
-    std::unique_ptr<ui::Panel> Panel2;
-    std::unique_ptr<ui::Label> Label1, Label2, Label3, Label4;
-    std::unique_ptr<ui::DatePicker> DateTimePicker1, DateTimePicker2;
-    std::unique_ptr<ui::CheckBox> CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6,
-        CheckBox7, CheckBox8;
-    std::unique_ptr<ui::Button> Button1, Button2, Button3, Button4;
-    std::unique_ptr<ui::Edit> Edit1, Edit2;
-    std::unique_ptr<ui::ListView> ListView1;
-    std::unique_ptr<ui::StatusBar> StatusBar1;
+    // Every control of the window, one for each row of its table, in the
+    // table's order.
+    std::vector<std::unique_ptr<ui::Control>> controls_;
+    // Those the code reads or changes, by their own type.
+    ui::Panel* Panel1 = nullptr;
+    ui::DatePicker* DateTimePicker1 = nullptr;
+    ui::DatePicker* DateTimePicker2 = nullptr;
+    ui::CheckBox* CheckBox1 = nullptr;
+    ui::CheckBox* CheckBox2 = nullptr;
+    ui::CheckBox* CheckBox3 = nullptr;
+    ui::CheckBox* CheckBox4 = nullptr;
+    ui::CheckBox* CheckBox5 = nullptr;
+    ui::CheckBox* CheckBox6 = nullptr;
+    ui::CheckBox* CheckBox7 = nullptr;
+    ui::CheckBox* CheckBox8 = nullptr;
+    ui::Button* Button1 = nullptr;
+    ui::Button* Button2 = nullptr;
+    ui::Button* Button4 = nullptr;
+    ui::Edit* Edit1 = nullptr;
+    ui::Edit* Edit2 = nullptr;
+    ui::ListView* ListView1 = nullptr;
+    ui::StatusBar* StatusBar1 = nullptr;
     std::unique_ptr<RowsView> rowsView_;
 
     // --- HTTP clients and fetch workers (worker k uses client k) --------

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -23,44 +24,13 @@ std::wstring className(HWND window)
     return name;
 }
 
-// The controls by name, with the IDs the window gives them.
-struct NamedControl {
-    const wchar_t* name;
-    int id;
-};
-
-constexpr NamedControl kControls[] = {
-    {L"Panel1", shell::kPanel1},
-    {L"Panel2", shell::kPanel2},
-    {L"ListView1", shell::kListView1},
-    {L"StatusBar1", shell::kStatusBar1},
-    {L"Button1", shell::kButton1},
-    {L"Button2", shell::kButton2},
-    {L"Button3", shell::kButton3},
-    {L"Button4", shell::kButton4},
-    {L"CheckBox1", shell::kCheckBox1},
-    {L"CheckBox2", shell::kCheckBox2},
-    {L"CheckBox3", shell::kCheckBox3},
-    {L"CheckBox4", shell::kCheckBox4},
-    {L"CheckBox5", shell::kCheckBox5},
-    {L"CheckBox6", shell::kCheckBox6},
-    {L"CheckBox7", shell::kCheckBox7},
-    {L"CheckBox8", shell::kCheckBox8},
-    {L"DateTimePicker1", shell::kDateTimePicker1},
-    {L"DateTimePicker2", shell::kDateTimePicker2},
-    {L"Edit1", shell::kEdit1},
-    {L"Edit2", shell::kEdit2},
-};
-
-// The panels and the list sit on the form, the status bar on Panel2, the
-// other controls on Panel1.
-HWND findControl(HWND window, int id)
+// The control `row` of the window's table: on the form, or on its panel.
+HWND findControl(HWND window, const shell::ControlRow& row)
 {
-    if (const HWND onForm = GetDlgItem(window, id))
-        return onForm;
-    if (const HWND onPanel1 = GetDlgItem(GetDlgItem(window, shell::kPanel1), id))
-        return onPanel1;
-    return GetDlgItem(GetDlgItem(window, shell::kPanel2), id);
+    if (row.parent.empty())
+        return GetDlgItem(window, row.id);
+    const shell::ControlRow& panel = shell::kControls[shell::rowOf(row.parent)];
+    return GetDlgItem(GetDlgItem(window, panel.id), row.id);
 }
 
 struct WindowSearch {
@@ -206,14 +176,12 @@ ProgramUnderTest::~ProgramUnderTest()
 
 HWND ProgramUnderTest::control(const std::wstring& name) const
 {
-    for (const auto& named : kControls) {
-        if (name == named.name) {
-            if (HWND found = findControl(window_, named.id))
-                return found;
-            throw std::runtime_error("control not found");
-        }
-    }
-    throw std::runtime_error("unknown control name");
+    const std::size_t row = shell::rowOf(name);
+    if (row == shell::kNoControl)
+        throw std::runtime_error("unknown control name");
+    if (HWND found = findControl(window_, shell::kControls[row]))
+        return found;
+    throw std::runtime_error("control not found");
 }
 
 std::wstring ProgramUnderTest::status() const { return statusText(process_.get(), control(L"StatusBar1")); }

@@ -42,10 +42,10 @@ TEST_F(Win32Window, EveryNamedControlIsFoundByItsIdOnItsParent)
 TEST(ControlIds, AreDistinctAndClearOfDialogAndUnnamedIds)
 {
     std::vector<int> ids;
-    for (const int id : kControlIds) {
-        EXPECT_GE(id, 1000);  // clear of IDOK, IDCANCEL and the other dialog IDs
-        EXPECT_LT(id, kFirstUnnamedId);
-        ids.push_back(id);
+    for (const shell::ControlRow& row : shell::kControls) {
+        EXPECT_GE(row.id, 1000);  // clear of IDOK, IDCANCEL and the other dialog IDs
+        EXPECT_LT(row.id, kFirstUnnamedId);
+        ids.push_back(row.id);
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());

@@ -129,7 +129,10 @@ protected:
         }
     }
 
-    HWND statusBar() const { return GetDlgItem(GetDlgItem(window_, shell::kPanel2), shell::kStatusBar1); }
+    HWND statusBar() const
+    {
+        return GetDlgItem(GetDlgItem(window_, shell::controlId(L"Panel2")), shell::controlId(L"StatusBar1"));
+    }
 
     // As when the window is moved to a monitor of `dpi`: Windows suggests
     // the first client area scaled, with the frame around it.

@@ -1,8 +1,8 @@
 #include "Win32Window.h"
 
 #include <chrono>
+#include <cstddef>
 #include <utility>
-#include <vector>
 
 #include "ui/win32/WindowClasses.h"
 #include "ui/win32/Win32Form.h"
@@ -11,20 +11,12 @@ namespace tokoroya::ui::win32::test {
 
 namespace {
 
-// The IDs the main window gives the controls of these names.
+// The ID the main window gives the control of this name; 0 for a name it
+// has not.
 int idOf(const std::wstring& name)
 {
-    static const std::vector<std::pair<std::wstring, int>> ids{
-        {L"Panel1", kPanel1},       {L"Panel2", kPanel2},       {L"ListView1", kListView1},
-        {L"StatusBar1", kStatusBar1}, {L"Label1", kLabel1},     {L"DateTimePicker1", kDateTimePicker1},
-        {L"CheckBox1", kCheckBox1}, {L"CheckBox2", kCheckBox2}, {L"Button1", kButton1},
-        {L"Button3", kButton3},     {L"Edit1", kEdit1},
-    };
-    for (const auto& [controlName, id] : ids) {
-        if (controlName == name)
-            return id;
-    }
-    return 0;
+    const std::size_t row = shell::rowOf(name);
+    return row == shell::kNoControl ? 0 : shell::kControls[row].id;
 }
 
 } // namespace

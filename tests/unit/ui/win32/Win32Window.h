@@ -33,8 +33,18 @@ inline std::ostream& operator<<(std::ostream& out, const Bounds& b)
 
 namespace tokoroya::ui::win32::test {
 
-// The main window's control IDs, which the window under test uses too.
-using namespace tokoroya::shell;
+// The IDs the main window gives the controls this window has too.
+inline constexpr int kPanel1 = shell::controlId(L"Panel1");
+inline constexpr int kPanel2 = shell::controlId(L"Panel2");
+inline constexpr int kListView1 = shell::controlId(L"ListView1");
+inline constexpr int kStatusBar1 = shell::controlId(L"StatusBar1");
+inline constexpr int kLabel1 = shell::controlId(L"Label1");
+inline constexpr int kDateTimePicker1 = shell::controlId(L"DateTimePicker1");
+inline constexpr int kCheckBox1 = shell::controlId(L"CheckBox1");
+inline constexpr int kCheckBox2 = shell::controlId(L"CheckBox2");
+inline constexpr int kButton1 = shell::controlId(L"Button1");
+inline constexpr int kButton3 = shell::controlId(L"Button3");
+inline constexpr int kEdit1 = shell::controlId(L"Edit1");
 
 ControlSpec controlSpec(const std::wstring& name, Bounds bounds, const std::wstring& caption = {},
                         const std::wstring& hint = {});
