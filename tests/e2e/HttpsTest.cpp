@@ -13,6 +13,7 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -21,7 +22,7 @@ using tokoroya::test::TempDir;
 
 namespace {
 
-constexpr int colLicenceAddress = 1;
+using tokoroya::rows::colLicenceAddress;
 constexpr int kTlsPort = TOKOROYA_HTTPS_PORT;
 const std::wstring kConnectionError = L" 免許情報ホストへの接続エラーです。";
 

@@ -10,14 +10,15 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 
 using namespace tokoroya::e2e;
 
 namespace {
 
-constexpr int colLicenceAddress = 1;
-constexpr int colFoundCode = 2;
+using tokoroya::rows::colLicenceAddress;
+using tokoroya::rows::colFoundCode;
 
 const std::string kHeading = "\xEF\xBB\xBF" "コールサイン,受信日,回答,住所\r\n";
 

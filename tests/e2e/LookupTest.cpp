@@ -8,15 +8,16 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 
 using namespace tokoroya::e2e;
 
 namespace {
 
-constexpr int colLicenceAddress = 1;
-constexpr int colFoundCode = 2;
-constexpr int colCall = 4;
+using tokoroya::rows::colLicenceAddress;
+using tokoroya::rows::colFoundCode;
+using tokoroya::rows::colCall;
 
 const std::wstring kStoppedAtTheStart = L"    検索を中止： 0 行目まで 【";
 

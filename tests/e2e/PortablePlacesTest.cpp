@@ -14,6 +14,7 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -21,13 +22,13 @@ using namespace tokoroya::e2e;
 
 namespace {
 
-constexpr int colLicenceAddress = 1;
-constexpr int colFoundCode = 2;
-constexpr int colCall = 4;
-constexpr int colQth = 5;
-constexpr int colCode = 6;
-constexpr int colFlag = 18;
-constexpr int colGround = 19;
+using tokoroya::rows::colLicenceAddress;
+using tokoroya::rows::colFoundCode;
+using tokoroya::rows::colCall;
+using tokoroya::rows::colQth;
+using tokoroya::rows::colCode;
+using tokoroya::rows::colFlag;
+using tokoroya::rows::colGround;
 
 
 using Calls = std::vector<std::string>;

@@ -14,6 +14,7 @@
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
 #include "files/LogFiles.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -21,9 +22,9 @@ using namespace tokoroya::e2e;
 
 namespace {
 
-constexpr int colCall = 4;
-constexpr int colGround = 19;
-constexpr int colResult = 20;
+using tokoroya::rows::colCall;
+using tokoroya::rows::colGround;
+using tokoroya::rows::colResult;
 
 using Texts = std::vector<std::wstring>;
 

@@ -12,6 +12,7 @@
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
 #include "UnmanagedWindows.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 
 using namespace tokoroya::e2e;
@@ -19,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int colLicenceAddress = 1;
+using tokoroya::rows::colLicenceAddress;
 // The run stopped by ESC before its first row was read.
 const std::wstring kStoppedAtTheStart = L"    検索を中止： 0 行目まで 【";
 

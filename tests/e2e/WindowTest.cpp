@@ -10,16 +10,17 @@
 
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 
 using namespace tokoroya::e2e;
 
 namespace {
 
-constexpr int colLicenceAddress = 1;
-constexpr int colNo = 3;
-constexpr int colCall = 4;
-constexpr int colFlag = 18;
+using tokoroya::rows::colLicenceAddress;
+using tokoroya::rows::colNo;
+using tokoroya::rows::colCall;
+using tokoroya::rows::colFlag;
 
 // Contacts yesterday, today and tomorrow: on each day one plain call with
 // neither QTH nor Code (checked), one with both (not listed) and one with a

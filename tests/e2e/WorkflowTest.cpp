@@ -9,6 +9,7 @@
 #include "RemoteControl.h"
 #include "files/Csv.h"
 #include "files/LogFiles.h"
+#include "rows/Columns.h"
 #include "support/TestSupport.h"
 #include "text/Codec.h"
 
@@ -16,11 +17,11 @@ using namespace tokoroya::e2e;
 
 namespace {
 
-constexpr int colLicenceAddress = 1;
-constexpr int colFoundCode = 2;
-constexpr int colQth = 5;
-constexpr int colCode = 6;
-constexpr int colResult = 20;
+using tokoroya::rows::colLicenceAddress;
+using tokoroya::rows::colFoundCode;
+using tokoroya::rows::colQth;
+using tokoroya::rows::colCode;
+using tokoroya::rows::colResult;
 
 
 using tokoroya::test::sjis;

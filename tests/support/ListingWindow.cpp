@@ -29,6 +29,14 @@ void ListingWindow::writeLog(const std::vector<hamlog::LogContact>& contacts)
     writeMaster(masterOfOnePlace());
 }
 
+void ListingWindow::openTraced(const std::string& relativePath)
+{
+    writeLogFromFixture(relativePath);
+    installTracingLibrary();
+    open();
+    clearTrace();
+}
+
 std::shared_ptr<void> ListingWindow::atEveryPump(std::function<void()> action)
 {
     auto atPump = std::make_shared<std::function<void()>>();

@@ -16,6 +16,10 @@ public:
     // HAMLOG.hdb from tests/fixtures/`relativePath`, e.g. "listing/day.csv".
     void writeLogFromFixture(const std::string& relativePath);
     void writeLog(const std::vector<hamlog::LogContact>& contacts);
+    // The window on the log of `relativePath` with the tracing library, its
+    // trace cleared after the first listing: what the library is asked
+    // from then on.
+    void openTraced(const std::string& relativePath);
 
     // Runs `action` at every pump of the window's message loop until the
     // returned guard goes.

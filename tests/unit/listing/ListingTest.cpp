@@ -412,13 +412,7 @@ TEST(ListingWithoutLibrary, ReportsItAndListsNothing)
 
 class TracedListing : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        window.writeLogFromFixture("listing/day.csv");
-        window.installTracingLibrary();
-        window.open();
-        window.clearTrace();
-    }
+    void SetUp() override { window.openTraced("listing/day.csv"); }
 
     ListingWindow window;
 };

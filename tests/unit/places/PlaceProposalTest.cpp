@@ -71,7 +71,7 @@ struct ProposalCase {
 
 std::ostream& operator<<(std::ostream& out, const ProposalCase& c) { return out << c.name; }
 
-std::string caseName(const testing::TestParamInfo<ProposalCase>& param) { return param.param.name; }
+std::string proposalCaseName(const testing::TestParamInfo<ProposalCase>& param) { return param.param.name; }
 
 constexpr Finding Accepted = Finding::Accepted;
 
@@ -166,7 +166,7 @@ TEST_P(ProposePlace, GivesOnePlaceOrSaysWhyNot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProposePlace, testing::ValuesIn(kProposalCases),
-                         caseName);
+                         proposalCaseName);
 
 } // namespace
 } // namespace tokoroya::places

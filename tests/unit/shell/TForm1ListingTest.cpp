@@ -290,13 +290,7 @@ TEST_F(ListHandlers, ListingStoppedBeforeTheLogWasOpenLeavesButton1)
 
 class TracedHandlers : public ListHandlers {
 protected:
-    void SetUp() override
-    {
-        window.writeLogFromFixture("listing/day.csv");
-        window.installTracingLibrary();
-        window.open();
-        window.clearTrace();
-    }
+    void SetUp() override { window.openTraced("listing/day.csv"); }
 
     static long count(const std::vector<std::string>& calls, const std::string& call)
     {
