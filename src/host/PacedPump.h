@@ -6,11 +6,10 @@
 // since the last pump keeps what the user does meanwhile (ESC, a close, a
 // repaint) answered as soon as anyone can tell, for a small part of the cost.
 #include <chrono>
-#include <functional>
-#include <optional>
 #include <utility>
 
 #include "host/OperationHost.h"
+#include "platform/Pace.h"
 
 namespace tokoroya::host {
 
@@ -19,10 +18,10 @@ inline constexpr std::chrono::milliseconds kLoopPumpInterval{5};
 
 class PacedPump {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = platform::Pace::Clock;
 
     explicit PacedPump(OperationHost& host, Clock clock = std::chrono::steady_clock::now)
-        : host_(host), clock_(std::move(clock))
+        : host_(host), pace_(kLoopPumpInterval, std::move(clock))
     {
     }
 
@@ -32,9 +31,7 @@ public:
     bool step()
     {
         stepped_ = true;
-        if (pumpedAt_ && clock_() - *pumpedAt_ < kLoopPumpInterval)
-            return true;
-        return pump();
+        return pace_.due() ? pump() : true;
     }
 
     // The loop's end: once it had a step, the window handles its messages
@@ -52,13 +49,12 @@ private:
     bool pump()
     {
         host_.processMessages();
-        pumpedAt_ = clock_();
+        pace_.done();
         return !host_.closeRequested();
     }
 
     OperationHost& host_;
-    Clock clock_;
-    std::optional<std::chrono::steady_clock::time_point> pumpedAt_;
+    platform::Pace pace_;
     bool stepped_ = false;
 };
 

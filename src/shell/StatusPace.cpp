@@ -4,7 +4,9 @@
 
 namespace tokoroya::shell {
 
-StatusPace::StatusPace(Paint paint, Clock clock) : paint_(std::move(paint)), clock_(std::move(clock)) {}
+StatusPace::StatusPace(Paint paint, Clock clock) : paint_(std::move(paint)), pace_(kProgressInterval, std::move(clock))
+{
+}
 
 void StatusPace::show(const std::wstring& text)
 {
@@ -23,7 +25,7 @@ void StatusPace::showProgress(std::wstring text)
 
 void StatusPace::paintIfDue()
 {
-    if (pending_ && (!paintedAt_ || clock_() - *paintedAt_ >= kProgressInterval))
+    if (pending_ && pace_.due())
         paintPending();
 }
 
@@ -38,7 +40,7 @@ void StatusPace::paintPending()
 
 void StatusPace::paint(const std::wstring& text, bool progress)
 {
-    paintedAt_ = clock_();
+    pace_.done();
     progressShowing_ = progress;
     paint_(text);
 }

@@ -14,13 +14,15 @@
 #include <string>
 #include <utility>
 
+#include "platform/Pace.h"
+
 namespace tokoroya::shell {
 
 inline constexpr std::chrono::milliseconds kProgressInterval{40};
 
 class StatusPace {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = platform::Pace::Clock;
     using Paint = std::function<void(const std::wstring&)>;
 
     explicit StatusPace(Paint paint, Clock clock = std::chrono::steady_clock::now);
@@ -38,19 +40,14 @@ public:
 
     // The clock that decides the turns (tests step in with one of their
     // own); the time of the last painting, read on the old one, is dropped.
-    void setClock(Clock clock)
-    {
-        clock_ = std::move(clock);
-        paintedAt_.reset();
-    }
+    void setClock(Clock clock) { pace_.setClock(std::move(clock)); }
 
 private:
     void paint(const std::wstring& text, bool progress);
 
     Paint paint_;
-    Clock clock_;
+    platform::Pace pace_;
     std::optional<std::wstring> pending_;
-    std::optional<std::chrono::steady_clock::time_point> paintedAt_;
     bool progressShowing_ = false;  // the text painted last was a progress text
 };
 

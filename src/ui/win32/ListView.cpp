@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -26,7 +27,7 @@ UINT stateImageOf(UINT state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
 } // namespace
 
 Win32ListView::Win32ListView(HWND window, std::shared_ptr<EventRoutes> routes, int dpi)
-    : WindowControl(window, std::move(routes)), dpi_(dpi)
+    : WindowControl(window, std::move(routes)), dpi_(dpi), paintPace_(kRowPaintInterval)
 {
     // The source keeps the marks: the list asks for the state image too.
     SendMessageW(window_, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
@@ -224,9 +225,8 @@ bool Win32ListView::paintLater()
 {
     if (paintTimerSet_)
         return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - paintedAt_ >= kRowPaintInterval) {
-        paintedAt_ = now;
+    if (paintPace_.due()) {
+        paintPace_.done();
         return false;
     }
     SetTimer(window_, kPaintTimer, static_cast<UINT>(kRowPaintInterval.count()), nullptr);
@@ -240,7 +240,7 @@ void Win32ListView::resumePainting()
     paintTimerSet_ = false;
     const std::optional<RowSpan> changed = std::exchange(changedRows_, std::nullopt);
     if (paintingHeld_ || changed)
-        paintedAt_ = std::chrono::steady_clock::now();
+        paintPace_.done();
     if (paintingHeld_) {
         showHeldRowCount();
         paintingHeld_ = false;

@@ -7,12 +7,12 @@
 
 #include <commctrl.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Pace.h"
 #include "ui/win32/Controls.h"
 
 namespace tokoroya::ui::win32 {
@@ -64,7 +64,7 @@ private:
     bool paintingHeld_ = false;   // WM_SETREDRAW is off: rows were added
     bool rowCountHeld_ = false;   // rows were added that the list was not told of
     std::optional<RowSpan> changedRows_;  // rows changed since the last paint
-    std::chrono::steady_clock::time_point paintedAt_{};
+    platform::Pace paintPace_;  // the first change after a quiet spell paints at once
 };
 
 } // namespace tokoroya::ui::win32
