@@ -17,6 +17,8 @@ find_built() { find "$ROOT/build/$1" -name "$2" -type f | head -1; }
 HAMLOGTOOL=$(find_built native hamlogtool)
 STANDIN=$(find_built native licence-standin)
 WINDOWS_BUILD=${1:-win64} # or win32-test: the 32-bit program, under 32-bit Wine
+BITS=64
+[[ $WINDOWS_BUILD == win32-test ]] && BITS=32
 PROGRAM=$(find_built "$WINDOWS_BUILD" tokoroya.exe)
 LIBRARY=$(find_built "$WINDOWS_BUILD" hamlog50.dll)
 DRIVER=$(find_built "$WINDOWS_BUILD" demo_driver.exe)
@@ -57,9 +59,9 @@ pids+=($!)
 for _ in $(seq 50); do grep -q 'listening on' "$DEMO/licence-standin.out" && break; sleep 0.1; done
 
 if [[ -n "${DISPLAY:-}" ]] && xdotool getdisplaygeometry >/dev/null 2>&1; then
-    # The test bed leaves the prefix's windows unmanaged (tools/testbed.sh);
-    # on a person's desktop the window manager frames them.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 || true
+    # The test bed leaves the prefix's windows unmanaged; on a person's
+    # desktop the window manager frames them.
+    tools/testbed.sh windows-managed "$BITS" Y || true
     echo "Tokoroya runs in $DEMO; close its window to end the demo."
     (cd "$DEMO" && wine tokoroya.exe)
     exit 0
@@ -73,7 +75,7 @@ export DISPLAY=":$number"
 for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X$number" ]] && break; sleep 0.1; done
 
 # No window manager on the virtual display: windows go at once unmanaged.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+tools/testbed.sh windows-managed "$BITS" N || true
 (cd "$DEMO" && wine tokoroya.exe) &
 driver() { wine "$DRIVER" "$@"; }
 shot() { import -window root "$DEMO/$1.png"; echo "screenshot: $DEMO/$1.png"; }

@@ -13,6 +13,8 @@
 #        tools/testbed.sh env 32|64                print the Wine environment (for eval)
 #        tools/testbed.sh display                  start a virtual display; prints
 #                                                  its name and the display's pid
+#        tools/testbed.sh windows-managed 32|64 Y|N  whether a window manager frames
+#                                                  Wine's windows (the test bed: N)
 #
 # BUILD is a Windows build folder; its testbed/settings (written by CMake)
 # say whether its programs are 32- or 64-bit and where the stand-in program
@@ -134,16 +136,17 @@ start_display() {
 start_wine_services() {
     wineserver -p </dev/null >/dev/null 2>&1
     DISPLAY=$DISPLAY wine cmd /c exit </dev/null >/dev/null 2>&1
-    windows_unmanaged
+    windows_managed N
 }
 
 # Wine's X11 driver waits up to 2 s for a window manager to withdraw each
 # window that is hidden or destroyed, and the test bed's display has none:
 # every closed window, message box and program end would take 2 s more
-# than on Windows. Unmanaged, Wine lets them go at once, as Windows does.
-# (The demo on a person's display sets it back: tools/demo.sh.)
-windows_unmanaged() {
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+# than on Windows. Unmanaged (N), Wine lets them go at once, as Windows
+# does. The demo on a person's desktop sets Y, so that its window manager
+# frames them (tools/demo.sh).
+windows_managed() { # Y|N
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$1" /f </dev/null >/dev/null 2>&1
 }
 
 # The stand-in on a free port, for the HTTP client's tests; the end-to-end
@@ -223,8 +226,9 @@ case "${1:-}" in
     start) cmd_start "$2" ;;
     stop) cmd_stop "$2" ;;
     run) shift; cmd_run "$@" ;;
+    windows-managed) use_wine "$2"; windows_managed "$3" ;;
     *)
-        sed -n '9,15s/^# \{0,1\}//p' "$0"
+        sed -n '9,17s/^# \{0,1\}//p' "$0"
         exit 2
         ;;
 esac

@@ -11,7 +11,6 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
-#include "UnmanagedWindows.h"
 #include "support/TestSupport.h"
 
 using namespace tokoroya::e2e;
@@ -39,7 +38,6 @@ constexpr EndCase kEndCases[] = {
 
 class ProgramEndTest : public ::testing::TestWithParam<EndCase> {
 protected:
-    UnmanagedWindows unmanaged;
     HamlogFolder folder;
 };
 

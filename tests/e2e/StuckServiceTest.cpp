@@ -11,7 +11,6 @@
 #include "LicenceStandin.h"
 #include "ProgramUnderTest.h"
 #include "RemoteControl.h"
-#include "UnmanagedWindows.h"
 #include "rows/Columns.h"
 #include "support/TestSupport.h"
 
@@ -65,7 +64,6 @@ protected:
         RecordProperty("milliseconds", std::to_string(milliseconds));
     }
 
-    UnmanagedWindows unmanaged;
     HamlogFolder folder;
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 // Wine's X11 driver waits up to 2 s for a window manager to withdraw a
-// window it hides, and the test bed's virtual display has none: every
-// window would take 2 s to go, whatever the program does (a bare window of
-// a dozen lines takes as long). While an UnmanagedWindows lives, Wine
-// treats the windows it makes as unmanaged and destroys them at once, as
-// Windows does, so that what a test times is the program's own doing.
+// window it hides, and a virtual display has none: every window would take
+// 2 s to go, whatever the program does (a bare window of a dozen lines
+// takes as long). While an UnmanagedWindows lives, Wine treats the windows
+// it makes as unmanaged and destroys them at once, as Windows does, so that
+// what the benchmark times is the program's own doing. (The tests run in
+// the test bed, which sets this for all of them: tools/testbed.sh.)
 #include <windows.h>
 
 #include <string>
